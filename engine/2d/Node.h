@@ -1,0 +1,216 @@
+#pragma once
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/base/Types.h"
+
+namespace engine {
+
+class Action;
+class Scheduler;
+
+// 2D affine transform: x' = a x + c y + tx, y' = b x + d y + ty.
+struct AffineTransform {
+    float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    Vec2 apply(const Vec2& p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+    AffineTransform concat(const AffineTransform& parent) const;  // this, then parent
+    AffineTransform inverse() const;
+    static const AffineTransform IDENTITY;
+};
+
+class Node : public Ref {
+public:
+    static Node* create();
+    virtual bool init();
+    ~Node() override;
+
+    // --- properties -----------------------------------------------------
+    virtual void setPosition(const Vec2& p) { _position = p; }
+    void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
+    const Vec2& getPosition() const { return _position; }
+    float getPositionX() const { return _position.x; }
+    float getPositionY() const { return _position.y; }
+    void setPositionX(float x) { setPosition(Vec2(x, _position.y)); }
+    void setPositionY(float y) { setPosition(Vec2(_position.x, y)); }
+
+    virtual void setAnchorPoint(const Vec2& a) { _anchorPoint = a; }
+    const Vec2& getAnchorPoint() const { return _anchorPoint; }
+    Vec2 getAnchorPointInPoints() const {
+        return {_anchorPoint.x * _contentSize.width, _anchorPoint.y * _contentSize.height};
+    }
+    void setIgnoreAnchorPointForPosition(bool ignore) { _ignoreAnchor = ignore; }
+    bool isIgnoreAnchorPointForPosition() const { return _ignoreAnchor; }
+
+    virtual void setContentSize(const Size& s);
+    const Size& getContentSize() const { return _contentSize; }
+
+    virtual void setScale(float s) { _scaleX = _scaleY = s; }
+    void setScale(float sx, float sy) { _scaleX = sx; _scaleY = sy; }
+    float getScale() const { return _scaleX; }
+    virtual void setScaleX(float s) { _scaleX = s; }
+    virtual void setScaleY(float s) { _scaleY = s; }
+    float getScaleX() const { return _scaleX; }
+    float getScaleY() const { return _scaleY; }
+
+    virtual void setRotation(float degrees) { _rotation = degrees; }
+    float getRotation() const { return _rotation; }
+
+    virtual void setVisible(bool v) { _visible = v; }
+    bool isVisible() const { return _visible; }
+
+    virtual void setOpacity(uint8_t o) { _opacity = o; }
+    uint8_t getOpacity() const { return _opacity; }
+    uint8_t getDisplayedOpacity() const;
+    virtual void setColor(const Color3B& c) { _color = c; }
+    const Color3B& getColor() const { return _color; }
+    Color3B getDisplayedColor() const;
+    void setCascadeOpacityEnabled(bool on) { _cascadeOpacity = on; }
+    bool isCascadeOpacityEnabled() const { return _cascadeOpacity; }
+    void setCascadeColorEnabled(bool on) { _cascadeColor = on; }
+    bool isCascadeColorEnabled() const { return _cascadeColor; }
+
+    // Setting z, even to the same value, moves the node after its equals.
+    virtual void setLocalZOrder(int z);
+    int getLocalZOrder() const { return _localZOrder; }
+    unsigned long getOrderOfArrival() const { return _orderOfArrival; }
+
+    void setTag(int tag) { _tag = tag; }
+    int getTag() const { return _tag; }
+    void setName(const std::string& name) { _name = name; }
+    const std::string& getName() const { return _name; }
+    void setUserValue(int v) { _userValue = v; }
+    int getUserValue() const { return _userValue; }
+
+    // --- children -------------------------------------------------------
+    virtual void addChild(Node* child);
+    virtual void addChild(Node* child, int z);
+    virtual void addChild(Node* child, int z, int tag);
+    virtual void addChild(Node* child, int z, const std::string& name);
+    virtual void removeChild(Node* child, bool cleanup = true);
+    void removeChildByTag(int tag, bool cleanup = true);
+    void removeFromParent() { removeFromParentAndCleanup(true); }
+    void removeFromParentAndCleanup(bool cleanup);
+    virtual void removeAllChildren() { removeAllChildrenWithCleanup(true); }
+    virtual void removeAllChildrenWithCleanup(bool cleanup);
+    void reorderChild(Node* child, int z);
+
+    Node* getChildByTag(int tag) const;
+    Node* getChildByName(const std::string& name) const;
+    const std::vector<Node*>& getChildren() const { return _children; }
+    size_t getChildrenCount() const { return _children.size(); }
+    Node* getParent() const { return _parent; }
+
+    // --- transform and queries -------------------------------------------
+    AffineTransform getNodeToParentTransform() const;
+    AffineTransform getNodeToWorldTransform() const;
+    AffineTransform getWorldToNodeTransform() const;
+    Rect getBoundingBox() const;
+    Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
+    Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
+    // World position of the content centre (what a finger taps).
+    Vec2 getWorldCenter() const;
+    // Node and all ancestors visible.
+    bool isVisibleInHierarchy() const;
+
+    // --- lifecycle ------------------------------------------------------
+    bool isRunning() const { return _running; }
+    virtual void onEnter();
+    virtual void onEnterTransitionDidFinish();
+    virtual void onExitTransitionDidStart();
+    virtual void onExit();
+    // Stops actions and timers of this node and its subtree.
+    virtual void cleanup();
+
+    // Draw order walk: negative-z children, the node, then the rest.
+    void visit(const std::function<void(Node*)>& fn);
+
+    // --- actions ----------------------------------------------------------
+    Action* runAction(Action* action);
+    void stopAllActions();
+    void stopAction(Action* action);
+    void stopActionByTag(int tag);
+    Action* getActionByTag(int tag) const;
+    size_t getNumberOfRunningActions() const;
+
+    // --- scheduler --------------------------------------------------------
+    static constexpr unsigned REPEAT_FOREVER = 0xffffffffu;
+
+    virtual void update(float dt);
+    void scheduleUpdate();
+    void unscheduleUpdate();
+    // interval 0: every frame. repeat: extra firings after the first
+    // (REPEAT_FOREVER for an endless timer).
+    void schedule(std::function<void(float)> callback, const std::string& key, float interval = 0.0f,
+                  unsigned repeat = REPEAT_FOREVER, float delay = 0.0f);
+    void scheduleOnce(std::function<void(float)> callback, const std::string& key, float delay);
+    void unschedule(const std::string& key);
+    bool isScheduled(const std::string& key) const;
+    void unscheduleAllCallbacks();
+
+    // Member-function forms: the key is derived from the member pointer, so
+    // scheduling the same selector twice finds the same timer.
+    template <class T>
+    void schedule(void (T::*selector)(float), float interval = 0.0f, unsigned repeat = REPEAT_FOREVER,
+                  float delay = 0.0f) {
+        T* self = static_cast<T*>(this);
+        schedule([self, selector](float dt) { (self->*selector)(dt); }, selectorKey(selector), interval,
+                 repeat, delay);
+    }
+    template <class T>
+    void scheduleOnce(void (T::*selector)(float), float delay) {
+        T* self = static_cast<T*>(this);
+        scheduleOnce([self, selector](float dt) { (self->*selector)(dt); }, selectorKey(selector), delay);
+    }
+    template <class T>
+    void unschedule(void (T::*selector)(float)) {
+        unschedule(selectorKey(selector));
+    }
+    template <class T>
+    bool isScheduled(void (T::*selector)(float)) const {
+        return isScheduled(selectorKey(selector));
+    }
+    template <class M>
+    static std::string selectorKey(M selector) {
+        std::string key("sel:");
+        key.append(reinterpret_cast<const char*>(&selector), sizeof(selector));
+        return key;
+    }
+
+    // Type name for the test harness's find-by-type.
+    virtual const char* typeName() const { return "Node"; }
+
+    Node();
+
+protected:
+    void insertChild(Node* child, int z);
+    void sortChildren();
+    void detachChild(Node* child, bool cleanup);
+    void setRunningRecursive(bool running);
+
+    Vec2 _position;
+    Vec2 _anchorPoint;
+    bool _ignoreAnchor = false;
+    Size _contentSize;
+    float _scaleX = 1.0f;
+    float _scaleY = 1.0f;
+    float _rotation = 0.0f;
+    bool _visible = true;
+    uint8_t _opacity = 255;
+    Color3B _color = Color3B::WHITE;
+    bool _cascadeOpacity = false;
+    bool _cascadeColor = false;
+    int _localZOrder = 0;
+    unsigned long _orderOfArrival = 0;
+    int _tag = -1;
+    std::string _name;
+    int _userValue = 0;
+    Node* _parent = nullptr;
+    std::vector<Node*> _children;
+    bool _running = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "engine/base/Ref.h"
+
+namespace engine {
+
+class Node;
+
+// Base of every action. The action manager steps it once per frame with the
+// frame's dt; an action never acts in the frame in which it was run.
+class Action : public Ref {
+public:
+    static constexpr int INVALID_TAG = -1;
+
+    // Reads the start values from the target. Called at the first step, or when
+    // a sequence or repeat reaches this action.
+    virtual void startWithTarget(Node* target);
+    // Advances by dt (the manager's entry point once started).
+    virtual void step(float dt) = 0;
+    // Applies normalised time t in [0, 1].
+    virtual void update(float t);
+    virtual bool isDone() const;
+    // Called once when the action ends or is stopped.
+    virtual void stop();
+
+    Node* getTarget() const { return _target; }
+    // The node the manager runs this action on (set before the first step).
+    Node* getOriginalTarget() const { return _originalTarget; }
+    void setOriginalTarget(Node* node) { _originalTarget = node; }
+    int getTag() const { return _tag; }
+    void setTag(int tag) { _tag = tag; }
+
+protected:
+    Action() = default;
+
+    Node* _target = nullptr;
+    Node* _originalTarget = nullptr;
+    int _tag = INVALID_TAG;
+
+private:
+    friend class ActionManager;
+    long _createdFrame = 0;
+    bool _started = false;
+    bool _removed = false;
+    bool _detached = false;
+};
+
+// An action with a duration in seconds.
+class FiniteTimeAction : public Action {
+public:
+    float getDuration() const { return _duration; }
+    void setDuration(float d) { _duration = d; }
+
+protected:
+    float _duration = 0.0f;
+};
+
+}  // namespace engine

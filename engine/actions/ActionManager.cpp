@@ -1,0 +1,194 @@
+#include "engine/actions/ActionManager.h"
+
+#include <algorithm>
+
+#include "engine/2d/Director.h"
+#include "engine/2d/Node.h"
+#include "engine/actions/Action.h"
+#include "engine/base/Log.h"
+
+namespace engine {
+
+void Action::startWithTarget(Node* target) {
+    _target = target;
+    if (!_originalTarget) _originalTarget = target;
+}
+void Action::update(float) {}
+bool Action::isDone() const { return true; }
+void Action::stop() { _target = nullptr; }
+
+ActionManager::ActionManager() = default;
+
+ActionManager::~ActionManager() { removeAllActions(); }
+
+ActionManager::Entry* ActionManager::findEntry(const Node* target) const {
+    for (auto& e : _entries)
+        if (e->target == target && e->live > 0) return e.get();
+    return nullptr;
+}
+
+void ActionManager::addAction(Action* action, Node* target) {
+    if (!action || !target) {
+        logError("ActionManager::addAction: null action or target; ignored");
+        return;
+    }
+    for (auto& e : _entries)
+        for (Action* a : e->actions)
+            if (a == action) {
+                logError("ActionManager::addAction: the action is already running; ignored");
+                return;
+            }
+    Entry* entry = findEntry(target);
+    if (!entry) {
+        auto fresh = std::make_unique<Entry>();
+        fresh->target = target;
+        target->retain();
+        entry = fresh.get();
+        _entries.push_back(std::move(fresh));
+    }
+    action->retain();
+    action->_createdFrame = Director::getInstance()->getFrameIndex();
+    action->_started = false;
+    action->_removed = false;
+    action->setOriginalTarget(target);
+    entry->actions.push_back(action);
+    ++entry->live;
+}
+
+void ActionManager::dropAction(Entry& entry, size_t index) {
+    Action* a = entry.actions[index];
+    if (!a) return;
+    entry.actions[index] = nullptr;
+    --entry.live;
+    a->_removed = true;
+    if (a->_started) a->stop();
+    a->release();
+}
+
+void ActionManager::compact() {
+    if (_updating) return;
+    std::vector<Node*> toRelease;
+    for (auto& e : _entries) {
+        e->actions.erase(std::remove(e->actions.begin(), e->actions.end(), nullptr), e->actions.end());
+        if (e->live == 0) {
+            toRelease.push_back(e->target);
+            e->target = nullptr;
+        }
+    }
+    _entries.erase(std::remove_if(_entries.begin(), _entries.end(),
+                                  [](const std::unique_ptr<Entry>& e) { return e->target == nullptr; }),
+                   _entries.end());
+    // Releasing may destroy a node, whose destructor calls back into us.
+    for (Node* n : toRelease) n->release();
+}
+
+void ActionManager::removeAction(Action* action) {
+    if (!action) return;
+    for (auto& e : _entries)
+        for (size_t i = 0; i < e->actions.size(); ++i)
+            if (e->actions[i] == action) {
+                dropAction(*e, i);
+                compact();
+                return;
+            }
+}
+
+void ActionManager::removeActionByTag(int tag, Node* target) {
+    for (auto& e : _entries) {
+        if (e->target != target) continue;
+        for (size_t i = 0; i < e->actions.size(); ++i)
+            if (e->actions[i] && e->actions[i]->getTag() == tag) {
+                dropAction(*e, i);
+                compact();
+                return;
+            }
+    }
+}
+
+void ActionManager::keepCurrentActionThroughCleanup() {
+    if (_current) _current->_detached = true;
+}
+
+void ActionManager::removeAllActionsFromTarget(Node* target) {
+    bool any = false;
+    for (auto& e : _entries) {
+        if (e->target != target) continue;
+        for (size_t i = 0; i < e->actions.size(); ++i)
+            if (e->actions[i] && !e->actions[i]->_detached) {
+                dropAction(*e, i);
+                any = true;
+            }
+    }
+    if (any) compact();
+}
+
+void ActionManager::removeAllActions() {
+    for (auto& e : _entries)
+        for (size_t i = 0; i < e->actions.size(); ++i) dropAction(*e, i);
+    compact();
+}
+
+Action* ActionManager::getActionByTag(int tag, const Node* target) const {
+    for (auto& e : _entries) {
+        if (e->target != target) continue;
+        for (Action* a : e->actions)
+            if (a && a->getTag() == tag) return a;
+    }
+    return nullptr;
+}
+
+size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
+    size_t n = 0;
+    for (auto& e : _entries)
+        if (e->target == target) n += e->live;
+    return n;
+}
+
+size_t ActionManager::getNumberOfRunningActions() const {
+    size_t n = 0;
+    for (auto& e : _entries) n += e->live;
+    return n;
+}
+
+void ActionManager::update(float dt) {
+    const long frame = Director::getInstance()->getFrameIndex();
+    ++_updating;
+    // Entries added during this step are not visited: their actions were
+    // created in this frame anyway.
+    const size_t entryCount = _entries.size();
+    for (size_t ei = 0; ei < entryCount; ++ei) {
+        Entry* entry = _entries[ei].get();
+        Node* target = entry->target;
+        if (!target || entry->live == 0) continue;
+        target->retain();
+        const size_t actionCount = entry->actions.size();
+        for (size_t ai = 0; ai < actionCount; ++ai) {
+            Action* action = entry->actions[ai];
+            if (!action || action->_removed || action->_createdFrame >= frame) continue;
+            if (!target->isRunning() && !action->_detached) continue;
+            action->retain();
+            Action* outer = _current;
+            _current = action;
+            if (!action->_started) {
+                action->_started = true;
+                action->startWithTarget(target);
+            }
+            action->step(dt);
+            _current = outer;
+            // The action may have been stopped from inside its own callback.
+            if (!action->_removed && action->isDone()) {
+                for (size_t k = 0; k < entry->actions.size(); ++k)
+                    if (entry->actions[k] == action) {
+                        dropAction(*entry, k);
+                        break;
+                    }
+            }
+            action->release();
+        }
+        target->release();
+    }
+    --_updating;
+    compact();
+}
+
+}  // namespace engine

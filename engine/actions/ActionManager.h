@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class Action;
+class Node;
+
+// Steps running actions once per frame (frame step 2). Nodes are stepped in the
+// order in which they got their first running action; a node's actions in the
+// order they were run.
+class ActionManager {
+public:
+    ActionManager();
+    ~ActionManager();
+
+    void addAction(Action* action, Node* target);
+    void removeAction(Action* action);
+    void removeActionByTag(int tag, Node* target);
+    void removeAllActionsFromTarget(Node* target);
+    void removeAllActions();
+    Action* getActionByTag(int tag, const Node* target) const;
+    size_t getNumberOfRunningActionsInTarget(const Node* target) const;
+    size_t getNumberOfRunningActions() const;
+
+    void update(float dt);
+
+    // A remove-self inside a running action detaches and cleans up its node;
+    // the action that contains it must still run to its end. Called from inside
+    // a step, this exempts the action being stepped from the cleanup and lets
+    // it go on while its node is detached.
+    void keepCurrentActionThroughCleanup();
+
+private:
+    struct Entry {
+        Node* target = nullptr;  // retained while it has actions
+        std::vector<Action*> actions;
+        size_t live = 0;
+    };
+    Entry* findEntry(const Node* target) const;
+    void dropAction(Entry& entry, size_t index);
+    void compact();
+
+    std::vector<std::unique_ptr<Entry>> _entries;
+    int _updating = 0;
+    Action* _current = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,55 @@
+#include "engine/base/Ref.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "engine/base/Log.h"
+
+namespace engine {
+namespace {
+std::atomic<long> gLive{0};
+std::vector<Ref*>& pool() {
+    static std::vector<Ref*> p;
+    return p;
+}
+}  // namespace
+
+Ref::Ref() { ++gLive; }
+Ref::~Ref() { --gLive; }
+
+long Ref::liveObjects() { return gLive.load(); }
+
+void Ref::retain() { ++_referenceCount; }
+
+void Ref::release() {
+    if (_referenceCount == 0) {
+        logError("Ref::release: reference count is already 0; ignored");
+        return;
+    }
+    if (--_referenceCount == 0) delete this;
+}
+
+Ref* Ref::autorelease() {
+    AutoreleasePool::add(this);
+    return this;
+}
+
+void AutoreleasePool::add(Ref* object) {
+    if (object) pool().push_back(object);
+}
+
+void AutoreleasePool::drain() {
+    while (!pool().empty()) {
+        std::vector<Ref*> batch;
+        batch.swap(pool());
+        for (Ref* r : batch) r->release();
+    }
+}
+
+size_t AutoreleasePool::pendingCount() { return pool().size(); }
+
+bool AutoreleasePool::contains(const Ref* object) {
+    return std::find(pool().begin(), pool().end(), object) != pool().end();
+}
+
+}  // namespace engine

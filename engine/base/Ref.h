@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstddef>
+#include <new>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+// Intrusive reference count. A new object starts at 1; autorelease hands that
+// reference to the pool, which drops it at the end of the frame.
+class Ref {
+public:
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+    virtual ~Ref();
+
+    void retain();
+    void release();
+    Ref* autorelease();
+    unsigned getReferenceCount() const { return _referenceCount; }
+
+    // Number of engine objects alive; tests use it to see what a scene left behind.
+    static long liveObjects();
+
+protected:
+    Ref();
+
+private:
+    unsigned _referenceCount = 1;
+};
+
+class AutoreleasePool {
+public:
+    static void add(Ref* object);
+    // Releases everything queued, again and again until nothing is left (a release
+    // may autorelease more).
+    static void drain();
+    static size_t pendingCount();
+    static bool contains(const Ref* object);
+};
+
+// Owning handle for Ref objects held outside the scene graph.
+template <class T>
+class RefPtr {
+public:
+    RefPtr() = default;
+    RefPtr(T* p) : _p(p) { if (_p) _p->retain(); }  // NOLINT(google-explicit-constructor)
+    RefPtr(const RefPtr& o) : _p(o._p) { if (_p) _p->retain(); }
+    RefPtr(RefPtr&& o) noexcept : _p(std::exchange(o._p, nullptr)) {}
+    ~RefPtr() { if (_p) _p->release(); }
+    RefPtr& operator=(RefPtr o) noexcept { std::swap(_p, o._p); return *this; }
+    T* get() const { return _p; }
+    T* operator->() const { return _p; }
+    T& operator*() const { return *_p; }
+    explicit operator bool() const { return _p != nullptr; }
+    void reset(T* p = nullptr) { *this = RefPtr(p); }
+
+private:
+    T* _p = nullptr;
+};
+
+// create() helper: new, init(args...), autorelease; a failed init deletes.
+template <class T, class... Args>
+T* createAndInit(Args&&... args) {
+    T* object = new (std::nothrow) T();
+    if (!object) return nullptr;
+    if (!object->init(std::forward<Args>(args)...)) {
+        delete object;
+        return nullptr;
+    }
+    object->autorelease();
+    return object;
+}
+
+}  // namespace engine

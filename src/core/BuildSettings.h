@@ -1,0 +1,9 @@
+#pragma once
+
+// Values fixed at build time by the CMake cache (see the top-level CMakeLists).
+namespace BuildSettings {
+// Never log or show this text: it is the save cipher's key material.
+const char* saveKeyText();
+const char* applicationId();
+const char* leaderboardId();
+}  // namespace BuildSettings

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include "engine/2d/Scene.h"
+#include "engine/base/Ref.h"
+#include "support/Harness.h"
+
+using namespace engine;
+
+namespace {
+
+using NodeTest = testing_support::EngineTest;
+
+void expectNear(const Vec2& a, const Vec2& b) {
+    EXPECT_NEAR(a.x, b.x, 1e-3) << "x";
+    EXPECT_NEAR(a.y, b.y, 1e-3) << "y";
+}
+
+TEST_F(NodeTest, TransformPlacesAnchorOrLowerLeftAndScalesAboutAnchor) {
+    RefPtr<Node> plain(Node::create());
+    plain->setContentSize(Size(100, 50));
+    plain->setAnchorPoint(Vec2(0.5f, 0.5f));
+    plain->setPosition(200, 100);
+    expectNear(plain->convertToWorldSpace(Vec2(50, 25)), Vec2(200, 100));
+
+    // A layer ignores the anchor: its lower-left corner sits at the position,
+    // yet scaling still happens about the anchor.
+    RefPtr<Layer> layer(Layer::create());
+    layer->setContentSize(Size(100, 50));
+    layer->setPosition(10, 20);
+    expectNear(layer->convertToWorldSpace(Vec2(0, 0)), Vec2(10, 20));
+    layer->setScale(2.0f);
+    expectNear(layer->convertToWorldSpace(Vec2(50, 25)), Vec2(60, 45));
+    expectNear(layer->convertToWorldSpace(Vec2(0, 0)), Vec2(10 - 50, 20 - 25));
+
+    // Clockwise rotation: +x turns toward -y.
+    RefPtr<Node> rot(Node::create());
+    rot->setRotation(90.0f);
+    expectNear(rot->convertToWorldSpace(Vec2(10, 0)), Vec2(0, -10));
+    expectNear(rot->convertToNodeSpace(Vec2(0, -10)), Vec2(10, 0));
+}
+
+TEST_F(NodeTest, BoundingBoxUnderScaleMirrorAndRotation) {
+    RefPtr<Node> n(Node::create());
+    n->setContentSize(Size(40, 20));
+    n->setAnchorPoint(Vec2(0.5f, 0.5f));
+    n->setPosition(100, 100);
+    n->setScaleX(-2.0f);
+    Rect box = n->getBoundingBox();
+    EXPECT_NEAR(box.origin.x, 60, 1e-3);
+    EXPECT_NEAR(box.size.width, 80, 1e-3);
+    n->setScaleX(1.0f);
+    n->setRotation(90.0f);
+    box = n->getBoundingBox();
+    EXPECT_NEAR(box.size.width, 20, 1e-3);
+    EXPECT_NEAR(box.size.height, 40, 1e-3);
+    EXPECT_TRUE(box.containsPoint(Vec2(110, 120)));  // inclusive edge
+}
+
+TEST_F(NodeTest, ChildrenStaySortedAndZResetMovesAfterEquals) {
+    RefPtr<Node> parent(Node::create());
+    Node* a = Node::create();
+    Node* b = Node::create();
+    Node* c = Node::create();
+    parent->addChild(a, 1);
+    parent->addChild(b, 0);
+    parent->addChild(c, 1);
+    ASSERT_EQ(parent->getChildren(), (std::vector<Node*>{b, a, c}));
+    a->setLocalZOrder(1);
+    EXPECT_EQ(parent->getChildren(), (std::vector<Node*>{b, c, a}));
+    parent->addChild(a);  // already has a parent
+    expectErrorLog("already has a parent");
+    EXPECT_EQ(parent->getChildrenCount(), 3u);
+}
+
+TEST_F(NodeTest, AutoreleasedNodesLiveUntilPoolDrainsUnlessRetained) {
+    long before = Ref::liveObjects();
+    Node* kept = Node::create();
+    RefPtr<Node> holder(kept);
+    Node::create();
+    AutoreleasePool::drain();
+    EXPECT_EQ(Ref::liveObjects(), before + 1);
+    EXPECT_EQ(kept->getReferenceCount(), 1u);
+    holder.reset();
+    EXPECT_EQ(Ref::liveObjects(), before);
+}
+
+TEST_F(NodeTest, RemovingFromRunningSceneStopsRunningAndCleanupCancelsTimers) {
+    Scene* scene = Scene::create();
+    director()->runWithScene(scene);
+    Node* parent = Node::create();
+    Node* child = Node::create();
+    parent->addChild(child);
+    scene->addChild(parent);
+    EXPECT_TRUE(child->isRunning());
+    child->schedule([](float) {}, "t", 1.0f);
+    parent->removeFromParent();
+    EXPECT_FALSE(child->isRunning());
+    EXPECT_FALSE(child->isScheduled("t"));
+}
+
+}  // namespace
