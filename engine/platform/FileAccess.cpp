@@ -1,0 +1,285 @@
+#include "engine/platform/FileAccess.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/base/Log.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool isAbsolute(const std::string& path) { return !path.empty() && path.front() == '/'; }
+
+// A ".." component could climb out of the asset roots (or name an archive
+// entry outside the assets' layout), so such paths never resolve.
+bool hasParentComponent(const std::string& path) {
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        if (path.compare(start, end - start, "..") == 0 && end - start == 2) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+bool isRegularFile(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+// Reads in chunks so that a file that changes size while being read is still
+// read to its end without trusting a stale size.
+bool readFileSystem(const std::string& path, std::vector<unsigned char>* out) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    std::vector<unsigned char> data;
+    unsigned char buffer[64 * 1024];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) data.insert(data.end(), buffer, buffer + n);
+    bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return false;
+    if (out) *out = std::move(data);
+    return true;
+}
+
+std::string zipErrorText(int code) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    return text;
+}
+
+}  // namespace
+
+FileAccess& FileAccess::shared() {
+    static FileAccess instance;
+    return instance;
+}
+
+FileAccess::FileAccess() = default;
+
+FileAccess::~FileAccess() { closeArchive(); }
+
+std::vector<unsigned char> FileAccess::readBytes(const std::string& path) {
+    std::vector<unsigned char> data;
+    if (!fetch(path, &data)) data.clear();
+    return data;
+}
+
+std::string FileAccess::readText(const std::string& path) {
+    std::vector<unsigned char> data = readBytes(path);
+    return std::string(data.begin(), data.end());
+}
+
+bool FileAccess::read(const std::string& path, std::vector<unsigned char>& out) {
+    out.clear();
+    return fetch(path, &out);
+}
+
+bool FileAccess::exists(const std::string& path) { return fetch(path, nullptr); }
+
+std::string FileAccess::fullPath(const std::string& path) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (path.empty() || isAbsolute(path) || hasParentComponent(path)) return path;
+    if (archive_) {
+        zip_int64_t index = zip_name_locate(archive_, path.c_str(), 0);
+        if (index >= 0) return openedArchivePath_ + "#" + path;
+    }
+    for (const std::string& root : roots_) {
+        std::string candidate = rootPath(root, path);
+        if (!candidate.empty() && isRegularFile(candidate)) return candidate;
+    }
+    return path;
+}
+
+bool FileAccess::fetch(const std::string& path, std::vector<unsigned char>* out) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (path.empty()) {
+        logWarning("FileAccess: empty file path");
+        noteMissing(path);
+        return false;
+    }
+    if (isAbsolute(path)) {
+        if (isRegularFile(path) && readFileSystem(path, out)) return true;
+        if (isRegularFile(path))
+            logError("FileAccess: cannot read %s", path.c_str());
+        else
+            logWarning("FileAccess: file not found: %s", path.c_str());
+        noteMissing(path);
+        return false;
+    }
+    if (hasParentComponent(path)) {
+        logError("FileAccess: refused path with \"..\": %s", path.c_str());
+        noteMissing(path);
+        return false;
+    }
+    if (archive_) {
+        zip_int64_t index = zip_name_locate(archive_, path.c_str(), 0);
+        // A damaged entry is logged inside and the roots get their chance.
+        if (index >= 0 && readFromArchive(index, path, out)) return true;
+    }
+    for (const std::string& root : roots_) {
+        std::string candidate = rootPath(root, path);
+        if (candidate.empty() || !isRegularFile(candidate)) continue;
+        if (readFileSystem(candidate, out)) return true;
+        logError("FileAccess: cannot read %s", candidate.c_str());
+    }
+    logWarning("FileAccess: file not found: %s", path.c_str());
+    noteMissing(path);
+    return false;
+}
+
+bool FileAccess::readFromArchive(long long index, const std::string& entry,
+                                 std::vector<unsigned char>* out) const {
+    if (!out) return true;
+    zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
+    if (!file) {
+        logError("FileAccess: cannot open entry %s in %s: %s", entry.c_str(), openedArchivePath_.c_str(),
+                 zip_strerror(archive_));
+        return false;
+    }
+    std::vector<unsigned char> data;
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    // The stated size is only a hint: a damaged directory must not make us
+    // reserve an absurd amount.
+    if (zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &stat) == 0 &&
+        (stat.valid & ZIP_STAT_SIZE) && stat.size <= (64u << 20))
+        data.reserve(static_cast<size_t>(stat.size));
+    unsigned char buffer[64 * 1024];
+    bool ok = true;
+    for (;;) {
+        zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
+        if (n < 0) {
+            logError("FileAccess: cannot read entry %s in %s: %s", entry.c_str(), openedArchivePath_.c_str(),
+                     zip_file_strerror(file));
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        data.insert(data.end(), buffer, buffer + n);
+    }
+    zip_fclose(file);
+    if (!ok) return false;
+    *out = std::move(data);
+    return true;
+}
+
+std::string FileAccess::rootPath(const std::string& root, const std::string& relative) const {
+    if (root.empty()) return {};
+    if (root.back() == '/') return root + relative;
+    return root + "/" + relative;
+}
+
+void FileAccess::noteMissing(const std::string& path) {
+    if (std::find(missing_.begin(), missing_.end(), path) == missing_.end()) missing_.push_back(path);
+}
+
+void FileAccess::setAssetRoots(std::vector<std::string> roots) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    roots_ = std::move(roots);
+}
+
+std::vector<std::string> FileAccess::getAssetRoots() const {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return roots_;
+}
+
+void FileAccess::setArchivePath(const std::string& absPath) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    archivePath_ = absPath;
+}
+
+std::string FileAccess::getArchivePath() const {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return archivePath_;
+}
+
+bool FileAccess::openArchive() {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (archivePath_.empty()) {
+        logInfo("FileAccess: no expansion archive; assets come from the asset folders");
+        return archive_ != nullptr;
+    }
+    if (archive_ && openedArchivePath_ == archivePath_) return true;
+    closeArchive();
+    if (!isRegularFile(archivePath_)) {
+        logWarning("FileAccess: expansion archive not found: %s; assets come from the asset folders",
+                   archivePath_.c_str());
+        return false;
+    }
+    int error = 0;
+    zip_t* opened = zip_open(archivePath_.c_str(), ZIP_RDONLY, &error);
+    if (!opened) {
+        logError("FileAccess: cannot open expansion archive %s: %s; assets come from the asset folders",
+                 archivePath_.c_str(), zipErrorText(error).c_str());
+        return false;
+    }
+    archive_ = opened;
+    openedArchivePath_ = archivePath_;
+    logInfo("FileAccess: opened expansion archive %s (%lld entries)", openedArchivePath_.c_str(),
+            static_cast<long long>(zip_get_num_entries(archive_, 0)));
+    return true;
+}
+
+bool FileAccess::isArchiveOpen() const {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return archive_ != nullptr;
+}
+
+void FileAccess::closeArchive() {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (archive_) zip_discard(archive_);  // read-only: nothing to write back
+    archive_ = nullptr;
+    openedArchivePath_.clear();
+}
+
+void FileAccess::setWritablePath(const std::string& dir) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    writablePath_ = dir;
+    if (writablePath_.empty()) return;
+    if (writablePath_.back() != '/') writablePath_ += '/';
+    std::error_code ec;
+    fs::create_directories(writablePath_, ec);
+    if (ec) logError("FileAccess: cannot create writable folder %s: %s", writablePath_.c_str(), ec.message().c_str());
+}
+
+std::string FileAccess::getWritablePath() const {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return writablePath_;
+}
+
+std::vector<std::string> FileAccess::missingFiles() const {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return missing_;
+}
+
+bool FileAccess::wasMissing(const std::string& path) const {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return std::find(missing_.begin(), missing_.end(), path) != missing_.end();
+}
+
+void FileAccess::clearMissingFiles() {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    missing_.clear();
+}
+
+void FileAccess::reset() {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    closeArchive();
+    roots_.clear();
+    archivePath_.clear();
+    writablePath_.clear();
+    missing_.clear();
+}
+
+}  // namespace engine

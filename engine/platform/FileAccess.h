@@ -1,0 +1,79 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct zip;
+
+namespace engine {
+
+// Whole-file reads for the engine and the game.
+//
+// Absolute paths go straight to the file system. Relative paths are looked up
+// first in the main expansion archive (once it is open), then in the asset
+// roots in order. A relative path with a ".." component is refused.
+class FileAccess {
+public:
+    static FileAccess& shared();
+
+    FileAccess();
+    ~FileAccess();
+    FileAccess(const FileAccess&) = delete;
+    FileAccess& operator=(const FileAccess&) = delete;
+
+    // Missing or refused: empty result and a log line.
+    std::vector<unsigned char> readBytes(const std::string& path);
+    std::string readText(const std::string& path);
+    // Same lookup as readBytes, telling an empty file from a missing one.
+    bool read(const std::string& path, std::vector<unsigned char>& out);
+    bool exists(const std::string& path);
+    // Where a read of this path would come from, for logs: "<archive>#<entry>",
+    // the file under a root, or the path itself when nothing has it.
+    std::string fullPath(const std::string& path);
+
+    // Later roots are only searched when the earlier ones lack the file.
+    void setAssetRoots(std::vector<std::string> roots);
+    std::vector<std::string> getAssetRoots() const;
+
+    // The host hands over the archive path; opening is a separate step so that
+    // the files read at start always come from the roots.
+    void setArchivePath(const std::string& absPath);
+    std::string getArchivePath() const;
+    // Opens the zip at the archive path. Already open with the same path: nothing.
+    // Returns whether an archive is open afterwards.
+    bool openArchive();
+    bool isArchiveOpen() const;
+    void closeArchive();
+
+    // Always reported with a trailing "/" (empty while unset). The folder is
+    // created when it does not exist yet.
+    void setWritablePath(const std::string& dir);
+    std::string getWritablePath() const;
+
+    // Paths whose reads found nothing, in order of the first miss, once each.
+    std::vector<std::string> missingFiles() const;
+    bool wasMissing(const std::string& path) const;
+    void clearMissingFiles();
+
+    // Tests: closes the archive and forgets every setting and record.
+    void reset();
+
+private:
+    // Finds the file and, when out is given, reads it. Logs and records a miss.
+    bool fetch(const std::string& path, std::vector<unsigned char>* out);
+    bool readFromArchive(long long index, const std::string& entry,
+                         std::vector<unsigned char>* out) const;
+    std::string rootPath(const std::string& root, const std::string& relative) const;
+    void noteMissing(const std::string& path);
+
+    mutable std::recursive_mutex mutex_;
+    std::vector<std::string> roots_;
+    std::string archivePath_;
+    std::string openedArchivePath_;
+    zip* archive_ = nullptr;
+    std::string writablePath_;
+    std::vector<std::string> missing_;
+};
+
+}  // namespace engine
