@@ -1,0 +1,35 @@
+#include "support/NodeFinder.h"
+
+#include "engine/2d/Director.h"
+#include "engine/2d/Scene.h"
+
+namespace testing_support {
+
+std::vector<engine::Node*> findNodes(const std::function<bool(engine::Node*)>& match) {
+    std::vector<engine::Node*> out;
+    auto* director = engine::Director::getInstance();
+    for (engine::Node* root : {static_cast<engine::Node*>(director->getRunningScene()),
+                               static_cast<engine::Node*>(director->getIncomingScene())}) {
+        if (!root) continue;
+        root->visit([&](engine::Node* n) {
+            if (match(n)) out.push_back(n);
+        });
+    }
+    return out;
+}
+
+std::vector<engine::Node*> findByType(const std::string& typeName) {
+    return findNodes([&](engine::Node* n) { return typeName == n->typeName(); });
+}
+
+engine::Node* findByName(const std::string& name) {
+    auto all = findNodes([&](engine::Node* n) { return n->getName() == name; });
+    return all.empty() ? nullptr : all.front();
+}
+
+engine::Node* findByTag(int tag) {
+    auto all = findNodes([&](engine::Node* n) { return n->getTag() == tag; });
+    return all.empty() ? nullptr : all.front();
+}
+
+}  // namespace testing_support
