@@ -52,6 +52,8 @@ Director::~Director() = default;
 
 void Director::teardown() {
     AutoreleasePool::drain();
+    // Listeners first: screens that own fixed-priority listeners are about to go.
+    _dispatcher->removeAllEventListeners();
     if (_transition) {
         Scene* in = _transition->getInScene();
         in->onExit();

@@ -42,7 +42,6 @@ void ActionManager::addAction(Action* action, Node* target) {
     if (!entry) {
         auto fresh = std::make_unique<Entry>();
         fresh->target = target;
-        target->retain();
         entry = fresh.get();
         _entries.push_back(std::move(fresh));
     }
@@ -71,7 +70,7 @@ void ActionManager::compact() {
     for (auto& e : _entries) {
         e->actions.erase(std::remove(e->actions.begin(), e->actions.end(), nullptr), e->actions.end());
         if (e->live == 0) {
-            toRelease.push_back(e->target);
+            if (e->retained) toRelease.push_back(e->target);
             e->target = nullptr;
         }
     }
@@ -106,18 +105,33 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
 }
 
 void ActionManager::keepCurrentActionThroughCleanup() {
-    if (_current) _current->_detached = true;
+    if (!_current) return;
+    _current->_detached = true;
+    _keepOnce = _current;
+    // The detached node must live until the action that removed it ends.
+    for (auto& e : _entries)
+        for (Action* a : e->actions)
+            if (a == _current && !e->retained) {
+                e->retained = true;
+                e->target->retain();
+            }
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
     bool any = false;
     for (auto& e : _entries) {
         if (e->target != target) continue;
-        for (size_t i = 0; i < e->actions.size(); ++i)
-            if (e->actions[i] && !e->actions[i]->_detached) {
-                dropAction(*e, i);
-                any = true;
+        for (size_t i = 0; i < e->actions.size(); ++i) {
+            Action* a = e->actions[i];
+            if (!a) continue;
+            // Only the cleanup that the remove-self itself causes spares it.
+            if (a == _keepOnce) {
+                _keepOnce = nullptr;
+                continue;
             }
+            dropAction(*e, i);
+            any = true;
+        }
     }
     if (any) compact();
 }
@@ -175,6 +189,7 @@ void ActionManager::update(float dt) {
             }
             action->step(dt);
             _current = outer;
+            _keepOnce = nullptr;
             // The action may have been stopped from inside its own callback.
             if (!action->_removed && action->isDone()) {
                 for (size_t k = 0; k < entry->actions.size(); ++k)

@@ -35,7 +35,8 @@ public:
 
 private:
     struct Entry {
-        Node* target = nullptr;  // retained while it has actions
+        Node* target = nullptr;
+        bool retained = false;  // only while an action runs on after a remove-self
         std::vector<Action*> actions;
         size_t live = 0;
     };
@@ -46,6 +47,7 @@ private:
     std::vector<std::unique_ptr<Entry>> _entries;
     int _updating = 0;
     Action* _current = nullptr;
+    Action* _keepOnce = nullptr;
 };
 
 }  // namespace engine

@@ -3,9 +3,20 @@
 #include <filesystem>
 #include <random>
 
+#include "core/DataManager.h"
+#include "core/UserData.h"
 #include "engine/2d/GLView.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
+#include "engine/platform/FileAccess.h"
+#include "engine/platform/KeyValueStore.h"
+#include "engine/2d/Label.h"
+#include "engine/2d/SpriteFrame.h"
+#include "engine/2d/Texture.h"
+#include "engine/base/Random.h"
+#include "engine/base/TaskQueue.h"
+#include "engine/ui/WebView.h"
 
 namespace testing_support {
 
@@ -22,15 +33,61 @@ void EngineTest::boot(const BootOptions& options) {
     fs::create_directories(dir);
     _writable = dir.string() + "/";
     engine::GLView::setDefaultFrameSize(options.frameSize);
+
+    auto& files = engine::FileAccess::shared();
+    files.reset();
+    files.setAssetRoots(options.assetRoots ? *options.assetRoots : std::vector<std::string>{AMV_ASSETS_DIR});
+    files.setWritablePath(_writable);
+    engine::KeyValueStore::shared().reset();
+    engine::AudioEngine::reset();
+    engine::Platform::setExitIntercept(true);
+    engine::Platform::reset();
+    if (options.language) engine::Platform::setDeviceLanguage(*options.language);
+    if (options.clock)
+        engine::Platform::setFixedTime(options.clock->seconds, options.clock->date.year, options.clock->date.month,
+                                       options.clock->date.day);
+    resetEngineCaches();
+    // Scenario tests seed; rule tests script on top of this.
+    engine::Random::shared().reset();
+    engine::Random::shared().seed(options.engineSeed);
+    engine::Random::shared().setRecording(true);
+    engine::Random::shared().setFailureHook([](const std::string& what) { ADD_FAILURE() << what; });
+    engine::Rand48::shared().reset();
+    engine::Rand48::shared().seed(options.systemSeed);
+    engine::Rand48::shared().setFailureHook([](const std::string& what) { ADD_FAILURE() << what; });
+    engine::AudioEngine::setRecording(true);
+    engine::AudioEngine::setFrameCounter([] { return engine::Director::getInstance()->getFrameIndex(); });
     _booted = true;
 }
 
+void EngineTest::restartGameProcess() {
+    UserData::releaseInstance();
+    DataManager::destroyInstanceForTests();
+    engine::KeyValueStore::shared().reset();
+}
+
+void EngineTest::resetEngineCaches() {
+    engine::SpriteFrameCache::getInstance()->reset();
+    engine::TextureCache::getInstance()->reset();
+    engine::SizeManifest::shared().reset();
+    engine::Label::resetFontRecord();
+    engine::WebView::resetLoadRecord();
+}
+
 void EngineTest::shutdown() {
+    restartGameProcess();
     engine::Director::destroyInstance();
     engine::AutoreleasePool::drain();
+    engine::TaskQueue::clear();
+    resetEngineCaches();
+    engine::AudioEngine::reset();
+    engine::Random::shared().setFailureHook(nullptr);
+    engine::Rand48::shared().setFailureHook(nullptr);
     std::error_code ec;
     if (!_writable.empty()) fs::remove_all(_writable, ec);
     _writable.clear();
+    engine::FileAccess::shared().reset();
+    engine::Platform::reset();
     _booted = false;
 }
 

@@ -1,6 +1,7 @@
 #include "support/NodeFinder.h"
 
 #include "engine/2d/Director.h"
+#include "engine/2d/Label.h"
 #include "engine/2d/Scene.h"
 
 namespace testing_support {
@@ -29,6 +30,19 @@ engine::Node* findByName(const std::string& name) {
 
 engine::Node* findByTag(int tag) {
     auto all = findNodes([&](engine::Node* n) { return n->getTag() == tag; });
+    return all.empty() ? nullptr : all.front();
+}
+
+}  // namespace testing_support
+
+namespace testing_support {
+
+engine::Node* findLabelWithText(const std::string& text) {
+    auto all = findNodes([&](engine::Node* n) {
+        if (auto* l = dynamic_cast<engine::Label*>(n)) return l->getString() == text;
+        if (auto* a = dynamic_cast<engine::LabelAtlas*>(n)) return a->getString() == text;
+        return false;
+    });
     return all.empty() ? nullptr : all.front();
 }
 

@@ -1,0 +1,55 @@
+#include "engine/2d/Animation.h"
+
+#include "engine/base/Log.h"
+
+namespace engine {
+
+Animation* Animation::create() { return createAndInit<Animation>(); }
+
+Animation* Animation::createWithSpriteFrames(const std::vector<SpriteFrame*>& frames, float delayPerUnit,
+                                             unsigned loops) {
+    Animation* a = new (std::nothrow) Animation();
+    if (!a) return nullptr;
+    if (!a->initWithSpriteFrames(frames, delayPerUnit, loops)) {
+        delete a;
+        return nullptr;
+    }
+    a->autorelease();
+    return a;
+}
+
+bool Animation::init() { return true; }
+
+bool Animation::initWithSpriteFrames(const std::vector<SpriteFrame*>& frames, float delayPerUnit, unsigned loops) {
+    for (SpriteFrame* f : frames) addSpriteFrame(f);
+    setDelayPerUnit(delayPerUnit);
+    _loops = loops;
+    return true;
+}
+
+Animation::~Animation() {
+    for (SpriteFrame* f : _frames) f->release();
+}
+
+void Animation::addSpriteFrame(SpriteFrame* frame) {
+    if (!frame) {
+        logError("Animation::addSpriteFrame: null frame; ignored");
+        return;
+    }
+    frame->retain();
+    _frames.push_back(frame);
+}
+
+void Animation::setDelayPerUnit(float delay) {
+    if (delay < 0.0f) {
+        logError("Animation::setDelayPerUnit: negative delay %g clamped to 0", static_cast<double>(delay));
+        delay = 0.0f;
+    }
+    _delay = delay;
+}
+
+float Animation::getDuration() const {
+    return static_cast<float>(static_cast<double>(_frames.size()) * _delay * _loops);
+}
+
+}  // namespace engine

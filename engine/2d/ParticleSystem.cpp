@@ -1,0 +1,71 @@
+#include "engine/2d/ParticleSystem.h"
+
+#include <cmath>
+
+#include "engine/base/Log.h"
+#include "engine/platform/PropertyList.h"
+
+namespace engine {
+
+namespace {
+const char* const kDurationKey = "ParticleSystem.duration";
+}
+
+ParticleSystem::ParticleSystem() { _anchorPoint = Vec2(0.5f, 0.5f); }
+
+ParticleSystem::~ParticleSystem() = default;
+
+bool ParticleSystem::initWithFile(const std::string& plistFile) {
+    if (!Node::init()) return false;
+    _file = plistFile;
+    PlistValue root = PropertyList::readFile(plistFile);
+    if (!root.isDict()) {
+        logWarning("ParticleSystem: %s is missing or unreadable; endless placeholder", plistFile.c_str());
+        _placeholder = true;
+        _duration = DURATION_INFINITY;
+    } else {
+        const PlistValue* duration = root.find("duration");
+        double seconds = duration ? duration->asNumber(NAN) : NAN;
+        if (!std::isfinite(seconds)) {
+            logWarning("ParticleSystem: %s has no usable \"duration\"; treated as endless", plistFile.c_str());
+            seconds = DURATION_INFINITY;
+        }
+        // Every negative duration means endless, as -1 does.
+        _duration = seconds < 0 ? DURATION_INFINITY : static_cast<float>(seconds);
+        const PlistValue* life = root.find("particleLifespan");
+        double lifespan = life ? life->asNumber(0.0) : 0.0;
+        _life = std::isfinite(lifespan) ? static_cast<float>(lifespan) : 0.0f;
+    }
+    _active = true;
+    armDuration();
+    return true;
+}
+
+void ParticleSystem::armDuration() {
+    if (_duration < 0) return;
+    scheduleOnce([this](float) { _active = false; }, kDurationKey, _duration);
+}
+
+void ParticleSystem::stopSystem() {
+    _active = false;
+    if (isScheduled(kDurationKey)) unschedule(kDurationKey);
+}
+
+void ParticleSystem::resetSystem() {
+    if (isScheduled(kDurationKey)) unschedule(kDurationKey);
+    _active = true;
+    armDuration();
+}
+
+ParticleSystemQuad* ParticleSystemQuad::create(const std::string& plistFile) {
+    auto* system = new (std::nothrow) ParticleSystemQuad();
+    if (!system) return nullptr;
+    if (!system->initWithFile(plistFile)) {
+        delete system;
+        return nullptr;
+    }
+    system->autorelease();
+    return system;
+}
+
+}  // namespace engine

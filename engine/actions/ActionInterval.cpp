@@ -1,0 +1,540 @@
+#include "engine/actions/ActionInterval.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/2d/Node.h"
+#include "engine/base/Log.h"
+
+namespace engine {
+namespace {
+
+float lerp(float from, float to, float t) { return from + (to - from) * t; }
+
+// Opacity and colour channels interpolate in floats and are truncated.
+uint8_t lerpChannel(uint8_t from, uint8_t to, float t) {
+    float v = lerp(static_cast<float>(from), static_cast<float>(to), t);
+    v = std::clamp(v, 0.0f, 255.0f);
+    return static_cast<uint8_t>(static_cast<int>(v));
+}
+
+double durationOf(const FiniteTimeAction* a) { return std::max(0.0, static_cast<double>(a->getDuration())); }
+
+}  // namespace
+
+// --- ActionInterval ---------------------------------------------------------
+
+bool ActionInterval::init(float duration) {
+    // A negative duration counts as zero: done at the first step.
+    _duration = std::max(0.0f, duration);
+    return true;
+}
+
+void ActionInterval::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    _elapsed = 0.0;
+    _done = false;
+    _stopped = false;
+}
+
+void ActionInterval::step(float dt) {
+    if (_done || _stopped) return;
+    _elapsed += dt;
+    const double d = _duration;
+    const bool finished = d <= 0.0 || _elapsed >= d - kTimeEpsilon;
+    float t = 1.0f;
+    if (!finished) t = static_cast<float>(std::min(1.0, _elapsed / d));
+    if (finished) _done = true;
+    updateElapsed(_elapsed, t);
+}
+
+void ActionInterval::updateElapsed(double, float t) { update(t); }
+
+void ActionInterval::stop() {
+    _stopped = true;
+    Action::stop();
+}
+
+// --- MoveTo / MoveBy --------------------------------------------------------
+
+MoveTo* MoveTo::create(float duration, const Vec2& position) { return createAndInit<MoveTo>(duration, position); }
+
+bool MoveTo::init(float duration, const Vec2& position) {
+    _end = position;
+    return ActionInterval::init(duration);
+}
+
+void MoveTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    _start = target->getPosition();
+    _delta = _end - _start;
+}
+
+void MoveTo::update(float t) {
+    if (!_target) return;
+    _target->setPosition(t >= 1.0f ? _end : _start + _delta * t);
+}
+
+MoveBy* MoveBy::create(float duration, const Vec2& delta) { return createAndInit<MoveBy>(duration, delta); }
+
+bool MoveBy::init(float duration, const Vec2& delta) {
+    _delta = delta;
+    return ActionInterval::init(duration);
+}
+
+void MoveBy::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    _start = target->getPosition();
+    _end = _start + _delta;
+}
+
+void MoveBy::update(float t) {
+    if (!_target) return;
+    _target->setPosition(t >= 1.0f ? _end : _start + _delta * t);
+}
+
+// --- JumpBy / JumpTo --------------------------------------------------------
+
+JumpBy* JumpBy::create(float duration, const Vec2& delta, float height, int jumps) {
+    return createAndInit<JumpBy>(duration, delta, height, jumps);
+}
+
+bool JumpBy::init(float duration, const Vec2& delta, float height, int jumps) {
+    _delta = delta;
+    _height = height;
+    if (jumps < 0) {
+        logError("JumpBy: negative jump count %d; no arcs", jumps);
+        jumps = 0;
+    }
+    _jumps = jumps;
+    return ActionInterval::init(duration);
+}
+
+void JumpBy::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    _start = target->getPosition();
+    _end = _start + _delta;
+}
+
+void JumpBy::update(float t) {
+    if (!_target) return;
+    if (t >= 1.0f) {
+        _target->setPosition(_end);
+        return;
+    }
+    const float nt = static_cast<float>(_jumps) * t;
+    const float u = nt - std::floor(nt);
+    const float y = _height * 4.0f * u * (1.0f - u) + _delta.y * t;
+    const float x = _delta.x * t;
+    _target->setPosition(Vec2(_start.x + x, _start.y + y));
+}
+
+JumpTo* JumpTo::create(float duration, const Vec2& position, float height, int jumps) {
+    return createAndInit<JumpTo>(duration, position, height, jumps);
+}
+
+bool JumpTo::init(float duration, const Vec2& position, float height, int jumps) {
+    _endPoint = position;
+    return JumpBy::init(duration, Vec2::ZERO, height, jumps);
+}
+
+void JumpTo::startWithTarget(Node* target) {
+    JumpBy::startWithTarget(target);
+    _delta = _endPoint - _start;
+    _end = _endPoint;
+}
+
+// --- BezierTo ---------------------------------------------------------------
+
+BezierTo* BezierTo::create(float duration, const BezierConfig& config) {
+    return createAndInit<BezierTo>(duration, config);
+}
+
+bool BezierTo::init(float duration, const BezierConfig& config) {
+    _config = config;
+    return ActionInterval::init(duration);
+}
+
+void BezierTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    _start = target->getPosition();
+}
+
+void BezierTo::update(float t) {
+    if (!_target) return;
+    if (t >= 1.0f) {
+        _target->setPosition(_config.endPosition);
+        return;
+    }
+    const float a = 1.0f - t;
+    const float w0 = a * a * a;
+    const float w1 = 3.0f * a * a * t;
+    const float w2 = 3.0f * a * t * t;
+    const float w3 = t * t * t;
+    const Vec2& c1 = _config.controlPoint1;
+    const Vec2& c2 = _config.controlPoint2;
+    const Vec2& e = _config.endPosition;
+    _target->setPosition(Vec2(w0 * _start.x + w1 * c1.x + w2 * c2.x + w3 * e.x,
+                              w0 * _start.y + w1 * c1.y + w2 * c2.y + w3 * e.y));
+}
+
+// --- Fades, tint, scale, rotate, delay ----------------------------------------
+
+FadeTo* FadeTo::create(float duration, uint8_t opacity) { return createAndInit<FadeTo>(duration, opacity); }
+
+bool FadeTo::init(float duration, uint8_t opacity) {
+    _to = opacity;
+    return ActionInterval::init(duration);
+}
+
+void FadeTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    _from = target->getOpacity();
+}
+
+void FadeTo::update(float t) {
+    if (!_target) return;
+    _target->setOpacity(t >= 1.0f ? _to : lerpChannel(_from, _to, t));
+}
+
+FadeIn* FadeIn::create(float duration) { return createAndInit<FadeIn>(duration, uint8_t{255}); }
+
+FadeOut* FadeOut::create(float duration) { return createAndInit<FadeOut>(duration, uint8_t{0}); }
+
+TintTo* TintTo::create(float duration, uint8_t r, uint8_t g, uint8_t b) {
+    return createAndInit<TintTo>(duration, Color3B(r, g, b));
+}
+
+TintTo* TintTo::create(float duration, const Color3B& color) { return createAndInit<TintTo>(duration, color); }
+
+bool TintTo::init(float duration, const Color3B& color) {
+    _to = color;
+    return ActionInterval::init(duration);
+}
+
+void TintTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    _from = target->getColor();
+}
+
+void TintTo::update(float t) {
+    if (!_target) return;
+    if (t >= 1.0f) {
+        _target->setColor(_to);
+        return;
+    }
+    _target->setColor(Color3B(lerpChannel(_from.r, _to.r, t), lerpChannel(_from.g, _to.g, t),
+                              lerpChannel(_from.b, _to.b, t)));
+}
+
+ScaleTo* ScaleTo::create(float duration, float scale) { return createAndInit<ScaleTo>(duration, scale, scale); }
+
+ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY) {
+    return createAndInit<ScaleTo>(duration, scaleX, scaleY);
+}
+
+bool ScaleTo::init(float duration, float scaleX, float scaleY) {
+    _toX = scaleX;
+    _toY = scaleY;
+    return ActionInterval::init(duration);
+}
+
+void ScaleTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    _fromX = target->getScaleX();
+    _fromY = target->getScaleY();
+}
+
+void ScaleTo::update(float t) {
+    if (!_target) return;
+    const bool end = t >= 1.0f;
+    _target->setScaleX(end ? _toX : lerp(_fromX, _toX, t));
+    _target->setScaleY(end ? _toY : lerp(_fromY, _toY, t));
+}
+
+RotateTo* RotateTo::create(float duration, float angle) { return createAndInit<RotateTo>(duration, angle); }
+
+bool RotateTo::init(float duration, float angle) {
+    _to = angle;
+    return ActionInterval::init(duration);
+}
+
+void RotateTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    _from = target->getRotation();
+}
+
+void RotateTo::update(float t) {
+    if (!_target) return;
+    _target->setRotation(t >= 1.0f ? _to : lerp(_from, _to, t));
+}
+
+DelayTime* DelayTime::create(float duration) { return createAndInit<DelayTime>(duration); }
+
+// --- Composites ---------------------------------------------------------------
+
+void ActionComposite::step(float dt) {
+    if (_done || _stopped) return;
+    _elapsed += dt;
+    advance(dt);
+}
+
+void ActionComposite::update(float t) {
+    // Eased composites: move the timeline to t x d. The easings are monotonic,
+    // so the timeline never has to go back.
+    if (_done || _stopped) return;
+    const double goal = t >= 1.0f ? std::max(static_cast<double>(_duration), _elapsed)
+                                  : static_cast<double>(t) * _duration;
+    const double delta = goal - _elapsed;
+    if (delta < 0.0) return;
+    _elapsed = goal;
+    advance(delta);
+}
+
+bool ActionComposite::feed(FiniteTimeAction* child, double due, double& given) {
+    const float slice = static_cast<float>(std::max(0.0, due - given));
+    child->step(slice);
+    given += slice;
+    return !_stopped;
+}
+
+namespace {
+std::vector<FiniteTimeAction*> collect(const std::vector<FiniteTimeAction*>& actions, const char* who) {
+    std::vector<FiniteTimeAction*> out;
+    size_t last = actions.size();
+    while (last > 0 && !actions[last - 1]) --last;  // the customary terminator
+    for (size_t i = 0; i < last; ++i) {
+        if (actions[i])
+            out.push_back(actions[i]);
+        else
+            logError("%s: null action at position %zu skipped", who, i);
+    }
+    return out;
+}
+}  // namespace
+
+// Sequence
+
+Sequence* Sequence::createWithVector(const std::vector<FiniteTimeAction*>& actions) {
+    return createAndInit<Sequence>(actions);
+}
+
+bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) {
+    _actions = collect(actions, "Sequence");
+    double total = 0.0;
+    for (FiniteTimeAction* a : _actions) {
+        a->retain();
+        total += durationOf(a);
+    }
+    _duration = static_cast<float>(total);
+    return true;
+}
+
+Sequence::~Sequence() {
+    for (FiniteTimeAction* a : _actions) a->release();
+}
+
+void Sequence::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    _current = 0;
+    _currentRunning = false;
+    _local = 0.0;
+    _given = 0.0;
+}
+
+void Sequence::advance(double dt) {
+    _local += dt;
+    while (_current < _actions.size()) {
+        FiniteTimeAction* child = _actions[_current];
+        if (!_currentRunning) {
+            // Start values are read when the timeline reaches the child.
+            child->startWithTarget(_target);
+            _currentRunning = true;
+            _given = 0.0;
+        }
+        if (!feed(child, _local, _given)) return;
+        if (!child->isDone()) return;
+        _currentRunning = false;
+        child->stop();
+        // What is left of the step goes on into the next child.
+        _local -= durationOf(child);
+        ++_current;
+    }
+    _done = true;
+}
+
+void Sequence::stop() {
+    if (_currentRunning) {
+        _currentRunning = false;
+        _actions[_current]->stop();
+    }
+    ActionInterval::stop();
+}
+
+// Spawn
+
+Spawn* Spawn::createWithVector(const std::vector<FiniteTimeAction*>& actions) {
+    return createAndInit<Spawn>(actions);
+}
+
+bool Spawn::init(const std::vector<FiniteTimeAction*>& actions) {
+    double longest = 0.0;
+    for (FiniteTimeAction* a : collect(actions, "Spawn")) {
+        a->retain();
+        _children.push_back({a, 0.0, false});
+        longest = std::max(longest, durationOf(a));
+    }
+    _duration = static_cast<float>(longest);
+    return true;
+}
+
+Spawn::~Spawn() {
+    for (Child& c : _children) c.action->release();
+}
+
+void Spawn::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    // All read their start values before any of them acts.
+    for (Child& c : _children) {
+        c.action->startWithTarget(target);
+        c.given = 0.0;
+        c.running = true;
+    }
+}
+
+void Spawn::advance(double) {
+    bool anyRunning = false;
+    for (Child& c : _children) {
+        if (!c.running) continue;
+        if (!feed(c.action, _elapsed, c.given)) return;
+        if (c.action->isDone()) {
+            c.running = false;
+            c.action->stop();
+        } else {
+            anyRunning = true;
+        }
+    }
+    if (!anyRunning) _done = true;
+}
+
+void Spawn::stop() {
+    for (Child& c : _children)
+        if (c.running) {
+            c.running = false;
+            c.action->stop();
+        }
+    ActionInterval::stop();
+}
+
+// Repeat
+
+Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) { return createAndInit<Repeat>(action, times); }
+
+bool Repeat::init(FiniteTimeAction* action, unsigned times) {
+    if (!action) {
+        logError("Repeat: null action");
+        return false;
+    }
+    _inner = action;
+    _inner->retain();
+    _times = times;
+    _duration = static_cast<float>(durationOf(action) * times);
+    return true;
+}
+
+Repeat::~Repeat() {
+    if (_inner) _inner->release();
+}
+
+void Repeat::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    _count = 0;
+    _innerRunning = false;
+    _local = 0.0;
+    _given = 0.0;
+}
+
+void Repeat::advance(double dt) {
+    _local += dt;
+    while (_count < _times) {
+        if (!_innerRunning) {
+            // Each run reads the start values again.
+            _inner->startWithTarget(_target);
+            _innerRunning = true;
+            _given = 0.0;
+        }
+        if (!feed(_inner, _local, _given)) return;
+        if (!_inner->isDone()) return;
+        _innerRunning = false;
+        _inner->stop();
+        ++_count;
+        _local -= durationOf(_inner);
+    }
+    _done = true;
+}
+
+void Repeat::stop() {
+    if (_innerRunning) {
+        _innerRunning = false;
+        _inner->stop();
+    }
+    ActionInterval::stop();
+}
+
+// RepeatForever
+
+RepeatForever* RepeatForever::create(FiniteTimeAction* action) { return createAndInit<RepeatForever>(action); }
+
+bool RepeatForever::init(FiniteTimeAction* action) {
+    if (!action) {
+        logError("RepeatForever: null action");
+        return false;
+    }
+    _inner = action;
+    _inner->retain();
+    _duration = 0.0f;  // it has no end
+    return true;
+}
+
+RepeatForever::~RepeatForever() {
+    if (_inner) _inner->release();
+}
+
+void RepeatForever::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    _innerRunning = false;
+    _local = 0.0;
+    _given = 0.0;
+}
+
+void RepeatForever::advance(double dt) {
+    _local += dt;
+    for (;;) {
+        if (!_innerRunning) {
+            _inner->startWithTarget(_target);
+            _innerRunning = true;
+            _given = 0.0;
+        }
+        if (!feed(_inner, _local, _given)) return;
+        if (!_inner->isDone()) return;
+        _innerRunning = false;
+        _inner->stop();
+        // A run that takes no time would loop here for ever: it gets one run
+        // per step instead, and the spare time is dropped.
+        if (durationOf(_inner) <= kTimeEpsilon || _given <= 0.0) {
+            _local = 0.0;
+            return;
+        }
+        _local -= durationOf(_inner);
+    }
+}
+
+void RepeatForever::stop() {
+    if (_innerRunning) {
+        _innerRunning = false;
+        _inner->stop();
+    }
+    ActionInterval::stop();
+}
+
+}  // namespace engine

@@ -1,0 +1,298 @@
+#pragma once
+
+#include <cstddef>
+#include <type_traits>
+#include <vector>
+
+#include "engine/actions/Action.h"
+#include "engine/base/Types.h"
+
+namespace engine {
+
+// An action spread over a duration. Elapsed time grows by dt in every step,
+// the first included; t = min(1, elapsed / duration), or 1 for a duration of
+// 0. The step in which elapsed reaches the duration (within 1e-6 s) applies
+// t = 1 exactly and completes the action.
+class ActionInterval : public FiniteTimeAction {
+public:
+    void startWithTarget(Node* target) override;
+    void step(float dt) override;
+    bool isDone() const override { return _done; }
+    void stop() override;
+
+    double getElapsed() const { return _elapsed; }
+
+    // Below this a duration counts as zero.
+    static constexpr double kTimeEpsilon = 1e-6;
+
+    ActionInterval() = default;
+    bool init(float duration);
+
+protected:
+    // The step's entry into the action; by default it applies t. Frame
+    // animation reads the elapsed time itself, which is finer than t.
+    virtual void updateElapsed(double elapsed, float t);
+
+    double _elapsed = 0.0;
+    bool _done = false;
+    bool _stopped = false;
+};
+
+class MoveTo : public ActionInterval {
+public:
+    static MoveTo* create(float duration, const Vec2& position);
+    bool init(float duration, const Vec2& position);
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+protected:
+    Vec2 _end;
+    Vec2 _start;
+    Vec2 _delta;
+};
+
+class MoveBy : public ActionInterval {
+public:
+    static MoveBy* create(float duration, const Vec2& delta);
+    bool init(float duration, const Vec2& delta);
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+protected:
+    Vec2 _delta;
+    Vec2 _start;
+    Vec2 _end;
+};
+
+// Arcs of height h, n of them, while moving by a delta (which may be zero).
+class JumpBy : public ActionInterval {
+public:
+    static JumpBy* create(float duration, const Vec2& delta, float height, int jumps);
+    bool init(float duration, const Vec2& delta, float height, int jumps);
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+protected:
+    Vec2 _delta;
+    float _height = 0.0f;
+    int _jumps = 1;
+    Vec2 _start;
+    Vec2 _end;
+};
+
+// Like JumpBy, the delta being taken from the start position to the end point.
+class JumpTo : public JumpBy {
+public:
+    static JumpTo* create(float duration, const Vec2& position, float height, int jumps);
+    bool init(float duration, const Vec2& position, float height, int jumps);
+    void startWithTarget(Node* target) override;
+
+protected:
+    Vec2 _endPoint;
+};
+
+struct BezierConfig {
+    Vec2 controlPoint1;
+    Vec2 controlPoint2;
+    Vec2 endPosition;
+};
+
+// Cubic curve from the start position through two control points to the end
+// point, all absolute.
+class BezierTo : public ActionInterval {
+public:
+    static BezierTo* create(float duration, const BezierConfig& config);
+    bool init(float duration, const BezierConfig& config);
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+protected:
+    BezierConfig _config;
+    Vec2 _start;
+};
+
+class FadeTo : public ActionInterval {
+public:
+    static FadeTo* create(float duration, uint8_t opacity);
+    bool init(float duration, uint8_t opacity);
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+protected:
+    uint8_t _to = 255;
+    uint8_t _from = 255;
+};
+
+class FadeIn : public FadeTo {
+public:
+    static FadeIn* create(float duration);
+};
+
+class FadeOut : public FadeTo {
+public:
+    static FadeOut* create(float duration);
+};
+
+class TintTo : public ActionInterval {
+public:
+    static TintTo* create(float duration, uint8_t r, uint8_t g, uint8_t b);
+    static TintTo* create(float duration, const Color3B& color);
+    bool init(float duration, const Color3B& color);
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+protected:
+    Color3B _to;
+    Color3B _from;
+};
+
+class ScaleTo : public ActionInterval {
+public:
+    static ScaleTo* create(float duration, float scale);
+    static ScaleTo* create(float duration, float scaleX, float scaleY);
+    bool init(float duration, float scaleX, float scaleY);
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+protected:
+    float _toX = 1.0f;
+    float _toY = 1.0f;
+    float _fromX = 1.0f;
+    float _fromY = 1.0f;
+};
+
+// Plain linear turn, no wrapping to the short way round.
+class RotateTo : public ActionInterval {
+public:
+    static RotateTo* create(float duration, float angle);
+    bool init(float duration, float angle);
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+protected:
+    float _to = 0.0f;
+    float _from = 0.0f;
+};
+
+class DelayTime : public ActionInterval {
+public:
+    static DelayTime* create(float duration);
+    void update(float) override {}
+};
+
+// Base of the actions that hold others. They step their children themselves,
+// carrying leftover time from one child into the next within the same step.
+// update(t) (used when one is eased) moves the timeline forward to t x d.
+class ActionComposite : public ActionInterval {
+public:
+    void step(float dt) override;
+    void update(float t) override;
+
+protected:
+    // Advances the composite's timeline by dt.
+    virtual void advance(double dt) = 0;
+    // Steps a child so that it has received `due` seconds in all since it
+    // started; returns false when this composite was stopped meanwhile.
+    bool feed(FiniteTimeAction* child, double due, double& given);
+};
+
+// Children back to back on one timeline; the duration is their sum.
+class Sequence : public ActionComposite {
+public:
+    // Nulls are skipped, so the customary trailing nullptr may be passed.
+    template <class... Actions>
+    static Sequence* create(Actions... actions) {
+        static_assert((std::is_convertible_v<Actions, FiniteTimeAction*> && ...),
+                      "Sequence::create takes actions");
+        return createWithVector({static_cast<FiniteTimeAction*>(actions)...});
+    }
+    static Sequence* createWithVector(const std::vector<FiniteTimeAction*>& actions);
+    bool init(const std::vector<FiniteTimeAction*>& actions);
+    ~Sequence() override;
+
+    void startWithTarget(Node* target) override;
+    void stop() override;
+
+protected:
+    void advance(double dt) override;
+
+    std::vector<FiniteTimeAction*> _actions;  // retained
+    size_t _current = 0;
+    bool _currentRunning = false;
+    double _local = 0.0;  // timeline position relative to the current child's start
+    double _given = 0.0;  // time the current child has received
+};
+
+// Children together; the duration is the longest child's. Each completes at
+// its own duration and holds its end value.
+class Spawn : public ActionComposite {
+public:
+    template <class... Actions>
+    static Spawn* create(Actions... actions) {
+        static_assert((std::is_convertible_v<Actions, FiniteTimeAction*> && ...),
+                      "Spawn::create takes actions");
+        return createWithVector({static_cast<FiniteTimeAction*>(actions)...});
+    }
+    static Spawn* createWithVector(const std::vector<FiniteTimeAction*>& actions);
+    bool init(const std::vector<FiniteTimeAction*>& actions);
+    ~Spawn() override;
+
+    void startWithTarget(Node* target) override;
+    void stop() override;
+
+protected:
+    void advance(double dt) override;
+
+    struct Child {
+        FiniteTimeAction* action;  // retained
+        double given;
+        bool running;
+    };
+    std::vector<Child> _children;
+};
+
+// n runs of one action back to back, each restarting it so that it reads its
+// start values again.
+class Repeat : public ActionComposite {
+public:
+    static Repeat* create(FiniteTimeAction* action, unsigned times);
+    bool init(FiniteTimeAction* action, unsigned times);
+    ~Repeat() override;
+
+    void startWithTarget(Node* target) override;
+    void stop() override;
+
+protected:
+    void advance(double dt) override;
+
+    FiniteTimeAction* _inner = nullptr;  // retained
+    unsigned _times = 1;
+    unsigned _count = 0;
+    bool _innerRunning = false;
+    double _local = 0.0;
+    double _given = 0.0;
+};
+
+// Restarts its child each time it completes; never completes itself. A child
+// of zero duration runs once per step.
+class RepeatForever : public ActionComposite {
+public:
+    static RepeatForever* create(FiniteTimeAction* action);
+    bool init(FiniteTimeAction* action);
+    ~RepeatForever() override;
+
+    void startWithTarget(Node* target) override;
+    bool isDone() const override { return false; }
+    void stop() override;
+    void update(float) override {}
+
+protected:
+    void advance(double dt) override;
+
+    FiniteTimeAction* _inner = nullptr;  // retained
+    bool _innerRunning = false;
+    double _local = 0.0;
+    double _given = 0.0;
+};
+
+}  // namespace engine

@@ -1,0 +1,59 @@
+#include "engine/actions/Animate.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/2d/Animation.h"
+#include "engine/2d/Sprite.h"
+#include "engine/base/Log.h"
+
+namespace engine {
+
+Animate* Animate::create(Animation* animation) { return createAndInit<Animate>(animation); }
+
+bool Animate::init(Animation* animation) {
+    if (!animation) {
+        logError("Animate: null animation");
+        return false;
+    }
+    _animation = animation;
+    _animation->retain();
+    _delay = animation->getDelayPerUnit();
+    _count = animation->getFrameCount();
+    if (_count == 0) logWarning("Animate: the animation has no frames");
+    return ActionInterval::init(animation->getDuration());
+}
+
+Animate::~Animate() {
+    if (_animation) _animation->release();
+}
+
+void Animate::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    _shown = -1;
+    _sprite = dynamic_cast<Sprite*>(target);
+    if (!_sprite) logError("Animate: the target is not a sprite; nothing is shown");
+}
+
+void Animate::update(float t) { showAt(static_cast<double>(t) * _duration, t >= 1.0f); }
+
+void Animate::updateElapsed(double elapsed, float t) { showAt(elapsed, t >= 1.0f); }
+
+void Animate::showAt(double elapsed, bool atEnd) {
+    if (!_sprite || !_target) return;
+    const auto& frames = _animation->getFrames();
+    const size_t count = std::min(_count, frames.size());
+    if (count == 0) return;
+    size_t index = count - 1;
+    if (!atEnd && _delay > 0.0) {
+        // The same 1e-6 s tolerance as the end of an action, so that a frame
+        // boundary that falls on a frame step is not lost to rounding.
+        const double units = std::floor((elapsed + kTimeEpsilon) / _delay);
+        index = static_cast<size_t>(units) % count;
+    }
+    if (static_cast<int>(index) == _shown) return;
+    _shown = static_cast<int>(index);
+    _sprite->setSpriteFrame(frames[index]);
+}
+
+}  // namespace engine

@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+#include "engine/2d/Scene.h"
+#include "engine/actions/ActionInstant.h"
+#include "engine/actions/ActionInterval.h"
+#include "support/Harness.h"
+using namespace engine;
+using ActionManagerTest = testing_support::EngineTest;
+
+namespace {
+TEST_F(ActionManagerTest, StopAllAfterRemoveSelfStopsTheRestOfTheSequence) {
+    Scene* scene = Scene::create();
+    director()->runWithScene(scene);
+    Node* ball = Node::create();
+    scene->addChild(ball);
+    bool ran = false;
+    ball->runAction(Sequence::create(RemoveSelf::create(), CallFuncN::create([](Node* n) { n->stopAllActions(); }),
+                                     CallFunc::create([&ran] { ran = true; })));
+    director()->mainLoop(1.0f / 60);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(ball->getNumberOfRunningActions(), 0u);
+}
+TEST_F(ActionManagerTest, DetachedRemoveSelfActionCanBeStoppedLater) {
+    Scene* scene = Scene::create();
+    director()->runWithScene(scene);
+    Node* ball = Node::create();
+    scene->addChild(ball);
+    RefPtr<Node> hold(ball);
+    int ticks = 0;
+    ball->runAction(Sequence::create(RemoveSelf::create(), DelayTime::create(1.0f),
+                                     CallFunc::create([&ticks] { ++ticks; })));
+    director()->mainLoop(1.0f / 60);
+    ball->stopAllActions();
+    for (int i = 0; i < 90; ++i) director()->mainLoop(1.0f / 60);
+    EXPECT_EQ(ticks, 0);
+}
+class Tracked : public Node {
+public:
+    bool* destroyed = nullptr;
+    ~Tracked() override { *destroyed = true; }
+};
+TEST_F(ActionManagerTest, ActionsDoNotKeepADroppedDetachedNodeAlive) {
+    Scene* scene = Scene::create();
+    director()->runWithScene(scene);
+    bool destroyed = false;
+    Tracked* n = createAndInit<Tracked>();
+    n->destroyed = &destroyed;
+    scene->addChild(n);
+    n->runAction(RepeatForever::create(DelayTime::create(0.5f)));
+    director()->mainLoop(1.0f / 60);
+    n->removeFromParentAndCleanup(false);  // held actions, nobody holds the node
+    director()->mainLoop(1.0f / 60);
+    EXPECT_TRUE(destroyed);
+}
+}  // namespace

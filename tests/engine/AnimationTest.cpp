@@ -1,0 +1,145 @@
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/2d/Animation.h"
+#include "engine/2d/Scene.h"
+#include "engine/2d/Sprite.h"
+#include "engine/2d/SpriteFrame.h"
+#include "engine/actions/ActionInstant.h"
+#include "engine/actions/ActionInterval.h"
+#include "engine/actions/Animate.h"
+#include "engine/base/Log.h"
+#include "engine/base/Ref.h"
+#include "support/Harness.h"
+
+using namespace engine;
+
+namespace {
+
+class AnimationTest : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        scene = Scene::create();
+        director()->runWithScene(scene);
+        frames = makeFrames();
+        for (SpriteFrame* f : frames) held.emplace_back(f);
+        Texture* texture = Texture::createPlaceholder("anim_test.png", Size(64, 64), true);
+        sprite = Sprite::createWithSpriteFrame(SpriteFrame::createWithTexture(texture, Rect(0, 0, 5, 8)));
+        scene->addChild(sprite);
+    }
+
+    // Frame i is (i + 1) x 10 points wide, so the content size tells which one shows.
+    static std::vector<SpriteFrame*> makeFrames() {
+        Texture* texture = Texture::createPlaceholder("anim_test.png", Size(64, 64), true);
+        std::vector<SpriteFrame*> list;
+        for (int i = 0; i < 4; ++i) list.push_back(SpriteFrame::createWithTexture(texture, Rect(0, 0, 10.0f * (i + 1), 8)));
+        return list;
+    }
+
+    Animation* makeAnimation(size_t count, float delay, unsigned loops) {
+        std::vector<SpriteFrame*> list(frames.begin(), frames.begin() + static_cast<long>(count));
+        return Animation::createWithSpriteFrames(list, delay, loops);
+    }
+
+    // Index of the frame on show, -1 for the idle frame.
+    int shown() const {
+        for (size_t i = 0; i < frames.size(); ++i)
+            if (sprite->getSpriteFrame() == frames[i]) return static_cast<int>(i);
+        return -1;
+    }
+
+    Scene* scene = nullptr;
+    Sprite* sprite = nullptr;
+    std::vector<SpriteFrame*> frames;
+    std::vector<RefPtr<SpriteFrame>> held;
+};
+
+TEST_F(AnimationTest, ShowsFrameByElapsedTimeAndKeepsTheLastOne) {
+    // Frames that nobody but the animation holds.
+    held.clear();
+    Animation* animation = makeAnimation(3, 0.1f, 2);
+    Animate* animate = Animate::create(animation);
+    ASSERT_NE(animate, nullptr);
+    // The duration is fixed when the action is created.
+    animation->setDelayPerUnit(0.05f);
+    EXPECT_FLOAT_EQ(animate->getDuration(), 0.6f);
+    sprite->runAction(animate);
+    // The action holds the animation, which holds its frames.
+    AutoreleasePool::drain();
+    frames.resize(3);  // the fourth is gone
+    EXPECT_EQ(shown(), -1);
+
+    struct Expect {
+        int frame;
+        int index;
+    };
+    const std::vector<Expect> table = {
+        {1, 0}, {5, 0}, {6, 1}, {11, 1}, {12, 2}, {17, 2}, {18, 0},  // second loop
+        {24, 1}, {30, 2}, {35, 2}, {36, 2},                          // end: the last frame
+        {45, 2},                                                     // and it stays
+    };
+    int frameNo = 0;
+    for (const Expect& e : table) {
+        while (frameNo < e.frame) {
+            stepFrames(1);
+            ++frameNo;
+        }
+        EXPECT_EQ(shown(), e.index) << "frame " << e.frame;
+        EXPECT_EQ(sprite->getContentSize().width, 10.0f * (e.index + 1)) << "frame " << e.frame;
+        if (e.frame == 35) {
+            EXPECT_EQ(sprite->getNumberOfRunningActions(), 1u);
+        }
+        if (e.frame == 36) {
+            EXPECT_EQ(sprite->getNumberOfRunningActions(), 0u);
+        }
+    }
+}
+
+TEST_F(AnimationTest, FrameBoundariesOnFrameStepsShowTheNextFrame) {
+    // 0.05 s per frame is exactly 3 steps of 1/60 s.
+    sprite->runAction(Animate::create(makeAnimation(4, 0.05f, 1)));
+    const std::vector<int> expected = {0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 3};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        stepFrames(1);
+        EXPECT_EQ(shown(), expected[i]) << "frame " << i + 1;
+    }
+    EXPECT_EQ(sprite->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(AnimationTest, RepeatRestartsAtFrameZeroAndSequenceGoesOnAfterIt) {
+    int seenAtEnd = -2;
+    sprite->runAction(Sequence::create(Repeat::create(Animate::create(makeAnimation(2, 0.1f, 1)), 2),
+                                       CallFunc::create([&] { seenAtEnd = shown(); })));
+    stepFrames(11);
+    EXPECT_EQ(shown(), 1);
+    stepFrames(1);  // 0.2 s: the second run begins in this very step
+    EXPECT_EQ(shown(), 0);
+    stepFrames(6);
+    EXPECT_EQ(shown(), 1);
+    EXPECT_EQ(seenAtEnd, -2);
+    stepFrames(6);
+    EXPECT_EQ(seenAtEnd, 1);
+    EXPECT_EQ(sprite->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(AnimationTest, StoppingKeepsTheCurrentFrameAndNonSpritesAreRefused) {
+    Action* a = sprite->runAction(RepeatForever::create(Animate::create(makeAnimation(3, 0.1f, 1))));
+    stepFrames(7);
+    EXPECT_EQ(shown(), 1);
+    sprite->stopAction(a);
+    stepFrames(20);
+    EXPECT_EQ(shown(), 1);
+
+    expectErrorLog("not a sprite");
+    Node* plain = Node::create();
+    scene->addChild(plain);
+    plain->runAction(Animate::create(makeAnimation(2, 0.1f, 1)));
+    stepFrames(12);
+    EXPECT_TRUE(Log::contains("not a sprite"));
+    EXPECT_EQ(plain->getContentSize(), Size::ZERO);
+    EXPECT_EQ(plain->getNumberOfRunningActions(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/2d/ParticleSystem.h"
+#include "engine/2d/Scene.h"
+#include "engine/actions/Action.h"
+#include "tests/engine/AssetFixture.h"
+
+using engine::ParticleSystem;
+using engine::ParticleSystemQuad;
+using engine::Scene;
+
+namespace {
+
+class ParticleTest : public engine_test::AssetTest {
+protected:
+    void SetUp() override {
+        AssetTest::SetUp();
+        _scene = Scene::create();
+        director()->runWithScene(_scene);
+        stepFrames(1);
+    }
+
+    std::string emitter(const std::string& duration, const std::string& life = "<real>0.8</real>") {
+        return plist("<dict><key>duration</key>" + duration + "<key>particleLifespan</key>" + life +
+                     "<key>emissionRate</key><real>40</real></dict>");
+    }
+
+    Scene* _scene = nullptr;
+};
+
+TEST_F(ParticleTest, FiniteDurationEndsItselfOnTimeAndEndlessSystemsStayActive) {
+    writeFile("particle/burst.plist", emitter("<real>0.5</real>"));
+    writeFile("particle/flash.plist", emitter("<integer>0</integer>"));
+    writeFile("particle/fire.plist", emitter("<real>-1</real>", "<real>1.5</real>"));
+    writeFile("particle/odd.plist", emitter("<real>-3</real>"));
+
+    struct Case {
+        const char* file;
+        float duration;
+        float life;
+        int lastActiveFrame;  // -1: never ends
+    };
+    const Case cases[] = {
+        {"particle/burst.plist", 0.5f, 0.8f, 29},  // ends in frame 30 at 1/60 s
+        {"particle/flash.plist", 0.0f, 0.8f, 0},   // ends at its first frame, not at creation
+        {"particle/fire.plist", ParticleSystem::DURATION_INFINITY, 1.5f, -1},
+        {"particle/odd.plist", ParticleSystem::DURATION_INFINITY, 0.8f, -1},
+        {"particle/missing.plist", ParticleSystem::DURATION_INFINITY, 0.0f, -1},
+    };
+    std::vector<ParticleSystemQuad*> systems;
+    for (const Case& c : cases) {
+        ParticleSystemQuad* system = ParticleSystemQuad::create(c.file);
+        ASSERT_NE(system, nullptr) << c.file;
+        EXPECT_EQ(system->getDuration(), c.duration) << c.file;
+        EXPECT_FLOAT_EQ(system->getLife(), c.life) << c.file;
+        EXPECT_TRUE(system->isActive()) << c.file;
+        _scene->addChild(system);
+        systems.push_back(system);
+    }
+    for (int frame = 1; frame <= 600; ++frame) {
+        stepFrames(1);
+        for (size_t i = 0; i < systems.size(); ++i) {
+            bool shouldBeActive = cases[i].lastActiveFrame < 0 || frame <= cases[i].lastActiveFrame;
+            ASSERT_EQ(systems[i]->isActive(), shouldBeActive) << cases[i].file << " at frame " << frame;
+            // Never taken out of the scene by itself.
+            ASSERT_EQ(systems[i]->getParent(), _scene) << cases[i].file;
+        }
+    }
+    EXPECT_TRUE(systems.back()->isPlaceholder());
+    EXPECT_TRUE(engine::Log::contains("particle/missing.plist is missing or unreadable"));
+}
+
+TEST_F(ParticleTest, StopClearsActiveAndResetStartsTheDurationAgain) {
+    writeFile("particle/smoke.plist", emitter("<real>0.2</real>"));
+    writeFile("particle/aura.plist", emitter("<real>-1</real>"));
+    ParticleSystemQuad* aura = ParticleSystemQuad::create("particle/aura.plist");
+    ParticleSystemQuad* smoke = ParticleSystemQuad::create("particle/smoke.plist");
+    _scene->addChild(aura);
+    _scene->addChild(smoke);
+
+    aura->stopSystem();
+    smoke->stopSystem();
+    EXPECT_FALSE(aura->isActive());
+    stepFrames(20);
+    EXPECT_FALSE(smoke->isActive());
+
+    smoke->resetSystem();
+    EXPECT_TRUE(smoke->isActive());
+    stepFrames(11);
+    EXPECT_TRUE(smoke->isActive());
+    stepFrames(1);
+    EXPECT_FALSE(smoke->isActive());
+    // A fade still applies to a stopped system: it is an ordinary node.
+    smoke->setOpacity(0);
+    EXPECT_EQ(smoke->getOpacity(), 0);
+}
+
+TEST_F(ParticleTest, DurationIsHeldWhileTheSystemIsOutOfTheScene) {
+    writeFile("particle/burst.plist", emitter("<real>0.5</real>"));
+    engine::RefPtr<ParticleSystemQuad> system(ParticleSystemQuad::create("particle/burst.plist"));
+    stepFrames(60);
+    EXPECT_TRUE(system->isActive());
+    _scene->addChild(system.get());
+    stepFrames(29);
+    EXPECT_TRUE(system->isActive());
+    stepFrames(1);
+    EXPECT_FALSE(system->isActive());
+}
+
+}  // namespace

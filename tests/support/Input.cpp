@@ -1,0 +1,37 @@
+#include "support/Input.h"
+
+#include "engine/2d/Director.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/event/EventListenerKeyboard.h"
+#include "engine/event/Touch.h"
+
+namespace testing_support {
+namespace {
+engine::EventDispatcher* dispatcher() { return engine::Director::getInstance()->getEventDispatcher(); }
+}  // namespace
+
+void tapAt(const engine::Vec2& point) {
+    dispatcher()->dispatchTouch(engine::TouchPhase::Began, 0, point);
+    dispatcher()->dispatchTouch(engine::TouchPhase::Ended, 0, point);
+}
+
+void tap(const engine::Node* node) {
+    if (node) tapAt(node->getWorldCenter());
+}
+
+void drag(const std::vector<engine::Vec2>& path, float dt) {
+    if (path.empty()) return;
+    auto* director = engine::Director::getInstance();
+    dispatcher()->dispatchTouch(engine::TouchPhase::Began, 0, path.front());
+    for (size_t i = 1; i < path.size(); ++i) {
+        director->mainLoop(dt);
+        dispatcher()->dispatchTouch(engine::TouchPhase::Moved, 0, path[i]);
+    }
+    dispatcher()->dispatchTouch(engine::TouchPhase::Ended, 0, path.back());
+}
+
+void pressBack() { dispatcher()->dispatchKeyReleased(engine::KeyCode::Back); }
+
+void pressHome() { dispatcher()->dispatchKeyReleased(engine::KeyCode::Home); }
+
+}  // namespace testing_support

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/2d/Node.h"
+#include "engine/base/Types.h"
+
+namespace testing_support {
+
+// Input goes through the same dispatcher entry the desktop app uses, between
+// main-loop steps.
+void tapAt(const engine::Vec2& point);
+// Taps the world centre of the node's content.
+void tap(const engine::Node* node);
+// Began at the first point, one Moved per frame (a frame is stepped between),
+// Ended at the last point.
+void drag(const std::vector<engine::Vec2>& path, float dt = 1.0f / 60.0f);
+void pressBack();
+void pressHome();
+
+}  // namespace testing_support
