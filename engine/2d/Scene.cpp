@@ -32,13 +32,8 @@ bool Layer::init() {
 LayerColor* LayerColor::create() { return createAndInit<LayerColor>(); }
 
 LayerColor* LayerColor::create(const Color4B& color) {
-    auto* layer = new (std::nothrow) LayerColor();
-    if (layer && layer->initWithColor(color)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    Size win = Director::getInstance()->getWinSize();
+    return create(color, win.width, win.height);
 }
 
 LayerColor* LayerColor::create(const Color4B& color, float width, float height) {
@@ -83,24 +78,24 @@ bool TransitionScene::initWith(TransitionKind kind, float duration, Scene* inSce
     return true;
 }
 
-TransitionScene* TransitionFade::create(float duration, Scene* scene) {
+namespace {
+TransitionScene* makeTransition(TransitionKind kind, float duration, Scene* scene) {
     auto* t = new (std::nothrow) TransitionScene();
-    if (t && t->initWith(TransitionKind::Fade, duration, scene)) {
+    if (t && t->initWith(kind, duration, scene)) {
         t->autorelease();
         return t;
     }
     delete t;
     return nullptr;
 }
+}  // namespace
+
+TransitionScene* TransitionFade::create(float duration, Scene* scene) {
+    return makeTransition(TransitionKind::Fade, duration, scene);
+}
 
 TransitionScene* TransitionCrossFade::create(float duration, Scene* scene) {
-    auto* t = new (std::nothrow) TransitionScene();
-    if (t && t->initWith(TransitionKind::CrossFade, duration, scene)) {
-        t->autorelease();
-        return t;
-    }
-    delete t;
-    return nullptr;
+    return makeTransition(TransitionKind::CrossFade, duration, scene);
 }
 
 }  // namespace engine

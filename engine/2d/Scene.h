@@ -46,11 +46,10 @@ public:
     Scene* getInScene() const { return _inScene; }
     const char* typeName() const override { return "TransitionScene"; }
 
-protected:
-    friend class TransitionFade;
-    friend class TransitionCrossFade;
     TransitionScene() = default;
     bool initWith(TransitionKind kind, float duration, Scene* inScene);
+
+protected:
 
     TransitionKind _kind = TransitionKind::None;
     float _duration = 0.0f;

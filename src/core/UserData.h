@@ -133,6 +133,29 @@ public:
     bool isEffectBuildMasterInCastle(int castleNo) const;
     bool isEffectExchangeMasterInCastle(int castleNo) const;
 
+    // --- end of day ---
+    // Ends the day: pending attacks, the rivals' and the monsters' turn,
+    // building timers, income, ether, repairs, transports, wandering heroes.
+    void nextDayProcessEvent();
+    // Settles every pending attack the player did not fight, then empties the list.
+    void resolveEngageEvents();
+    // One castle's day: its owner's turn (unless it is the player's), building
+    // timers, market income, ether and repair.
+    void castleNextDayEvent(int castleIndex);
+    // The owner's turn of a castle the player does not own: attacks, supply, building.
+    void enemyCastleEvent(int castleIndex);
+    // Declares an attack on a weaker neighbour, or feeds a front castle with ether.
+    void engageAbleCheck(int castleIndex);
+    // Sends one of the player's heroes to a castle the player still owns.
+    void escapeHeroes(int heroId);
+    // Moves the transports on a day; the ones due arrive or are lost.
+    void transportNextDayEvent();
+    // Free heroes walk one step of their route; every beer count starts again.
+    void heroNextDayEvent();
+    // --- end of day ---
+
 private:
     void clearAll();
+    // Null, with a warning, outside 0..40.
+    CastleObj* castleAt(int castleIndex) const;
 };

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using SaveBytes = std::vector<unsigned char>;
+
+// Builds a plain save stream: 32-bit signed values, little-endian.
+class SaveWriter {
+public:
+    void put(int value);
+    void put(const int* values, size_t count);
+    void reserveValues(size_t count);
+    const SaveBytes& bytes() const { return bytes_; }
+    size_t valueCount() const { return bytes_.size() / 4; }
+
+private:
+    SaveBytes bytes_;
+};
+
+// Reads a plain save stream without ever passing its end. Once a read fails
+// every later read fails too, so a parser can check once at the end of a
+// group as well as at every step.
+class SaveReader {
+public:
+    SaveReader(const unsigned char* data, size_t size) : data_(data), size_(data ? size : 0) {}
+
+    bool get(int& value) {
+        if (failed_ || size_ - pos_ < 4) {
+            failed_ = true;
+            return false;
+        }
+        const unsigned char* p = data_ + pos_;
+        uint32_t u = uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+        value = static_cast<int32_t>(u);
+        pos_ += 4;
+        return true;
+    }
+    // A value in [lo, hi]; anything else fails the reader.
+    bool getInRange(int& value, int lo, int hi);
+    // A count in [0, maxCount] whose items (valuesPerItem values at least
+    // each) still fit in what is left of the stream.
+    bool getCount(int& count, int maxCount, size_t valuesPerItem);
+
+    bool failed() const { return failed_; }
+    size_t valuesRead() const { return pos_ / 4; }
+    size_t valuesLeft() const { return (size_ - pos_) / 4; }
+
+private:
+    const unsigned char* data_;
+    size_t size_;
+    size_t pos_ = 0;
+    bool failed_ = false;
+};
+
+namespace SaveStream {
+
+// Larger files are not save files of this game; the biggest real slot file
+// is well under a megabyte.
+constexpr size_t kMaxFileSize = size_t{4} << 20;
+
+// The save cipher under the configured key text. encrypt pads with zeros to
+// whole blocks (at least one); decrypt gives the plain stream with its
+// padding. Both give an empty result for input the cipher refuses (no bytes
+// to encrypt, fewer than 16 to decrypt).
+SaveBytes encrypt(const unsigned char* data, size_t size);
+SaveBytes decrypt(const unsigned char* data, size_t size);
+
+enum class ReadResult { Ok, Missing, Failed };
+// Reads a whole file. Missing logs "can not open file %s" as a warning;
+// Failed (exists but cannot be read, or too large) logs an error.
+ReadResult readWhole(const std::string& path, SaveBytes& out);
+
+// Replaces the file at path with data: temporary file in the same folder,
+// write, flush and sync, rename over. On any failure logs
+// "can not create file %s", removes the temporary file, leaves the old file
+// as it was and returns false.
+bool writeAtomic(const std::string& path, const unsigned char* data, size_t size);
+
+// Renames an existing file to "<path>.bad", replacing an older one. False
+// (and nothing moved) when the file does not exist or cannot be renamed.
+bool moveAside(const std::string& path);
+
+// Tests: make the next writeAtomic fail at one of its steps.
+enum class Fault { None, Open, Write, Sync, Rename };
+void failNextWriteForTests(Fault fault);
+
+}  // namespace SaveStream
