@@ -37,6 +37,17 @@ void reportMissing(const char* name) {
     engine::log("host: no native callback installed for %s, answer dropped", name);
 }
 
+// Posts the call of one callback, the arguments moved into the task.
+template <class F, class... Args>
+void deliver(F NativeCallbacks::*member, const char* name, Args... args) {
+    postTask([member, name, ... args = std::move(args)]() mutable {
+        if (auto cb = installed(member))
+            cb(std::move(args)...);
+        else
+            reportMissing(name);
+    });
+}
+
 }  // namespace
 
 void setNativeCallbacks(NativeCallbacks callbacks) {
@@ -51,85 +62,30 @@ void setPoster(Poster poster) {
     gPoster = std::move(poster);
 }
 
-void deliverRefreshProgress(int percent) {
-    postTask([percent] {
-        if (auto cb = installed(&NativeCallbacks::refreshProgress))
-            cb(percent);
-        else
-            reportMissing("refreshProgress");
-    });
-}
+void deliverRefreshProgress(int percent) { deliver(&NativeCallbacks::refreshProgress, "refreshProgress", percent); }
 
-void deliverEndDownload() {
-    postTask([] {
-        if (auto cb = installed(&NativeCallbacks::endDownload))
-            cb();
-        else
-            reportMissing("endDownload");
-    });
-}
+void deliverEndDownload() { deliver(&NativeCallbacks::endDownload, "endDownload"); }
 
 void deliverGooglePlaySignedResult() {
-    postTask([] {
-        if (auto cb = installed(&NativeCallbacks::googlePlaySignedResult))
-            cb();
-        else
-            reportMissing("googlePlaySignedResult");
-    });
+    deliver(&NativeCallbacks::googlePlaySignedResult, "googlePlaySignedResult");
 }
 
 void deliverGooglePlayCloudSaveComplete() {
-    postTask([] {
-        if (auto cb = installed(&NativeCallbacks::googlePlayCloudSaveComplete))
-            cb();
-        else
-            reportMissing("googlePlayCloudSaveComplete");
-    });
+    deliver(&NativeCallbacks::googlePlayCloudSaveComplete, "googlePlayCloudSaveComplete");
 }
 
 void deliverGoogleCloudDataLoad(std::optional<std::vector<uint8_t>> bytes, int fileIndex) {
-    postTask([bytes = std::move(bytes), fileIndex]() mutable {
-        if (auto cb = installed(&NativeCallbacks::googleCloudDataLoad))
-            cb(std::move(bytes), fileIndex);
-        else
-            reportMissing("googleCloudDataLoad");
-    });
+    deliver(&NativeCallbacks::googleCloudDataLoad, "googleCloudDataLoad", std::move(bytes), fileIndex);
 }
 
-void deliverResultKlemvoEvent(int code) {
-    postTask([code] {
-        if (auto cb = installed(&NativeCallbacks::resultKlemvoEvent))
-            cb(code);
-        else
-            reportMissing("resultKlemvoEvent");
-    });
-}
+void deliverResultKlemvoEvent(int code) { deliver(&NativeCallbacks::resultKlemvoEvent, "resultKlemvoEvent", code); }
 
-void deliverUnityAdsReward(int ok) {
-    postTask([ok] {
-        if (auto cb = installed(&NativeCallbacks::unityAdsReward))
-            cb(ok);
-        else
-            reportMissing("unityAdsReward");
-    });
-}
+void deliverUnityAdsReward(int ok) { deliver(&NativeCallbacks::unityAdsReward, "unityAdsReward", ok); }
 
-void deliverProcessEndIAB() {
-    postTask([] {
-        if (auto cb = installed(&NativeCallbacks::processEndIAB))
-            cb();
-        else
-            reportMissing("processEndIAB");
-    });
-}
+void deliverProcessEndIAB() { deliver(&NativeCallbacks::processEndIAB, "processEndIAB"); }
 
 void deliverResponseIAB(std::optional<std::string> record) {
-    postTask([record = std::move(record)]() mutable {
-        if (auto cb = installed(&NativeCallbacks::responseIAB))
-            cb(std::move(record));
-        else
-            reportMissing("responseIAB");
-    });
+    deliver(&NativeCallbacks::responseIAB, "responseIAB", std::move(record));
 }
 
 }  // namespace host

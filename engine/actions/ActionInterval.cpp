@@ -55,25 +55,7 @@ void ActionInterval::stop() {
     Action::stop();
 }
 
-// --- MoveTo / MoveBy --------------------------------------------------------
-
-MoveTo* MoveTo::create(float duration, const Vec2& position) { return createAndInit<MoveTo>(duration, position); }
-
-bool MoveTo::init(float duration, const Vec2& position) {
-    _end = position;
-    return ActionInterval::init(duration);
-}
-
-void MoveTo::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
-    _start = target->getPosition();
-    _delta = _end - _start;
-}
-
-void MoveTo::update(float t) {
-    if (!_target) return;
-    _target->setPosition(t >= 1.0f ? _end : _start + _delta * t);
-}
+// --- MoveBy / MoveTo --------------------------------------------------------
 
 MoveBy* MoveBy::create(float duration, const Vec2& delta) { return createAndInit<MoveBy>(duration, delta); }
 
@@ -91,6 +73,19 @@ void MoveBy::startWithTarget(Node* target) {
 void MoveBy::update(float t) {
     if (!_target) return;
     _target->setPosition(t >= 1.0f ? _end : _start + _delta * t);
+}
+
+MoveTo* MoveTo::create(float duration, const Vec2& position) { return createAndInit<MoveTo>(duration, position); }
+
+bool MoveTo::init(float duration, const Vec2& position) {
+    _endPoint = position;
+    return MoveBy::init(duration, Vec2::ZERO);
+}
+
+void MoveTo::startWithTarget(Node* target) {
+    MoveBy::startWithTarget(target);
+    _delta = _endPoint - _start;
+    _end = _endPoint;
 }
 
 // --- JumpBy / JumpTo --------------------------------------------------------
@@ -298,6 +293,25 @@ bool ActionComposite::feed(FiniteTimeAction* child, double due, double& given) {
     return !_stopped;
 }
 
+bool ActionComposite::runChild(FiniteTimeAction* child, bool& running, double due, double& given) {
+    if (!running) {
+        child->startWithTarget(_target);
+        running = true;
+        given = 0.0;
+    }
+    if (!feed(child, due, given)) return false;
+    if (!child->isDone()) return false;
+    running = false;
+    child->stop();
+    return true;
+}
+
+void ActionComposite::stopChild(FiniteTimeAction* child, bool& running) {
+    if (!running) return;
+    running = false;
+    child->stop();
+}
+
 namespace {
 std::vector<FiniteTimeAction*> collect(const std::vector<FiniteTimeAction*>& actions, const char* who) {
     std::vector<FiniteTimeAction*> out;
@@ -346,16 +360,7 @@ void Sequence::advance(double dt) {
     _local += dt;
     while (_current < _actions.size()) {
         FiniteTimeAction* child = _actions[_current];
-        if (!_currentRunning) {
-            // Start values are read when the timeline reaches the child.
-            child->startWithTarget(_target);
-            _currentRunning = true;
-            _given = 0.0;
-        }
-        if (!feed(child, _local, _given)) return;
-        if (!child->isDone()) return;
-        _currentRunning = false;
-        child->stop();
+        if (!runChild(child, _currentRunning, _local, _given)) return;
         // What is left of the step goes on into the next child.
         _local -= durationOf(child);
         ++_current;
@@ -364,10 +369,8 @@ void Sequence::advance(double dt) {
 }
 
 void Sequence::stop() {
-    if (_currentRunning) {
-        _currentRunning = false;
-        _actions[_current]->stop();
-    }
+    // Once done, _current is past the last child.
+    if (_currentRunning) stopChild(_actions[_current], _currentRunning);
     ActionInterval::stop();
 }
 
@@ -407,22 +410,16 @@ void Spawn::advance(double) {
     for (Child& c : _children) {
         if (!c.running) continue;
         if (!feed(c.action, _elapsed, c.given)) return;
-        if (c.action->isDone()) {
-            c.running = false;
-            c.action->stop();
-        } else {
+        if (c.action->isDone())
+            stopChild(c.action, c.running);
+        else
             anyRunning = true;
-        }
     }
     if (!anyRunning) _done = true;
 }
 
 void Spawn::stop() {
-    for (Child& c : _children)
-        if (c.running) {
-            c.running = false;
-            c.action->stop();
-        }
+    for (Child& c : _children) stopChild(c.action, c.running);
     ActionInterval::stop();
 }
 
@@ -457,16 +454,8 @@ void Repeat::startWithTarget(Node* target) {
 void Repeat::advance(double dt) {
     _local += dt;
     while (_count < _times) {
-        if (!_innerRunning) {
-            // Each run reads the start values again.
-            _inner->startWithTarget(_target);
-            _innerRunning = true;
-            _given = 0.0;
-        }
-        if (!feed(_inner, _local, _given)) return;
-        if (!_inner->isDone()) return;
-        _innerRunning = false;
-        _inner->stop();
+        // Each run reads the start values again.
+        if (!runChild(_inner, _innerRunning, _local, _given)) return;
         ++_count;
         _local -= durationOf(_inner);
     }
@@ -474,10 +463,7 @@ void Repeat::advance(double dt) {
 }
 
 void Repeat::stop() {
-    if (_innerRunning) {
-        _innerRunning = false;
-        _inner->stop();
-    }
+    stopChild(_inner, _innerRunning);
     ActionInterval::stop();
 }
 
@@ -510,15 +496,7 @@ void RepeatForever::startWithTarget(Node* target) {
 void RepeatForever::advance(double dt) {
     _local += dt;
     for (;;) {
-        if (!_innerRunning) {
-            _inner->startWithTarget(_target);
-            _innerRunning = true;
-            _given = 0.0;
-        }
-        if (!feed(_inner, _local, _given)) return;
-        if (!_inner->isDone()) return;
-        _innerRunning = false;
-        _inner->stop();
+        if (!runChild(_inner, _innerRunning, _local, _given)) return;
         // A run that takes no time would loop here for ever: it gets one run
         // per step instead, and the spare time is dropped.
         if (durationOf(_inner) <= kTimeEpsilon || _given <= 0.0) {
@@ -530,10 +508,7 @@ void RepeatForever::advance(double dt) {
 }
 
 void RepeatForever::stop() {
-    if (_innerRunning) {
-        _innerRunning = false;
-        _inner->stop();
-    }
+    stopChild(_inner, _innerRunning);
     ActionInterval::stop();
 }
 

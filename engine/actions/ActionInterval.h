@@ -38,19 +38,6 @@ protected:
     bool _stopped = false;
 };
 
-class MoveTo : public ActionInterval {
-public:
-    static MoveTo* create(float duration, const Vec2& position);
-    bool init(float duration, const Vec2& position);
-    void startWithTarget(Node* target) override;
-    void update(float t) override;
-
-protected:
-    Vec2 _end;
-    Vec2 _start;
-    Vec2 _delta;
-};
-
 class MoveBy : public ActionInterval {
 public:
     static MoveBy* create(float duration, const Vec2& delta);
@@ -62,6 +49,17 @@ protected:
     Vec2 _delta;
     Vec2 _start;
     Vec2 _end;
+};
+
+// Like MoveBy, the delta being taken from the start position to the end point.
+class MoveTo : public MoveBy {
+public:
+    static MoveTo* create(float duration, const Vec2& position);
+    bool init(float duration, const Vec2& position);
+    void startWithTarget(Node* target) override;
+
+protected:
+    Vec2 _endPoint;
 };
 
 // Arcs of height h, n of them, while moving by a delta (which may be zero).
@@ -194,6 +192,12 @@ protected:
     // Steps a child so that it has received `due` seconds in all since it
     // started; returns false when this composite was stopped meanwhile.
     bool feed(FiniteTimeAction* child, double due, double& given);
+    // The one running child of a sequence or repeat: started (reading its
+    // start values) when the timeline reaches it, fed up to `due`, stopped
+    // when done. True when it completed and this composite is still running.
+    bool runChild(FiniteTimeAction* child, bool& running, double due, double& given);
+    // Stops a child that is still running.
+    static void stopChild(FiniteTimeAction* child, bool& running);
 };
 
 // Children back to back on one timeline; the duration is their sum.

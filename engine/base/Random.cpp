@@ -13,11 +13,70 @@ constexpr double kTwoPow32 = 4294967296.0;
 }
 
 // ---------------------------------------------------------------------------
+// ScriptedSource
+
+template <class Value>
+void ScriptedSource<Value>::script(std::vector<Value> values, ScriptEnd whenEmpty) {
+    queue_.assign(values.begin(), values.end());
+    scripted_ = true;
+    whenEmpty_ = whenEmpty;
+}
+
+template <class Value>
+void ScriptedSource<Value>::pushScript(Value value) {
+    queue_.push_back(value);
+    scripted_ = true;
+}
+
+template <class Value>
+void ScriptedSource<Value>::stopScript() {
+    queue_.clear();
+    scripted_ = false;
+    whenEmpty_ = ScriptEnd::Fail;
+}
+
+template <class Value>
+void ScriptedSource<Value>::resetScript() {
+    stopScript();
+    recording_ = false;
+    draws_.clear();
+}
+
+template <class Value>
+bool ScriptedSource<Value>::takeScripted(Value& value) {
+    if (!scripted_) return false;
+    if (queue_.empty()) {
+        if (whenEmpty_ == ScriptEnd::Fail)
+            report(TextUtils::format("%s: scripted draw requested but the script queue is empty", name_));
+        return false;
+    }
+    value = queue_.front();
+    queue_.pop_front();
+    return true;
+}
+
+template <class Value>
+void ScriptedSource<Value>::report(const std::string& message) {
+    if (failureHook_)
+        failureHook_(message);
+    else
+        logText(LogLevel::Error, "", message);
+}
+
+template <class Value>
+void ScriptedSource<Value>::record(DrawKind kind, double low, double high, double result, bool scripted) {
+    if (recording_) draws_.push_back({kind, low, high, result, scripted});
+}
+
+template class ScriptedSource<double>;
+template class ScriptedSource<int64_t>;
+
+// ---------------------------------------------------------------------------
 // Random
 
-Random::Random() : engine_(kDefaultSeed) {}
+Random::Random() : ScriptedSource("Random"), engine_(kDefaultSeed) {}
 
-Random::Random(uint32_t seed) : engine_(seed) {}
+Random::Random(uint32_t seed) : ScriptedSource("Random"), engine_(seed) {}
 
 Random& Random::shared() {
     static Random instance;
@@ -83,59 +142,17 @@ float Random::randReal(float x, float y) {
     return result;
 }
 
-void Random::script(std::vector<double> values, ScriptEnd whenEmpty) {
-    queue_.assign(values.begin(), values.end());
-    scripted_ = true;
-    whenEmpty_ = whenEmpty;
-}
-
-void Random::pushScript(double value) {
-    queue_.push_back(value);
-    scripted_ = true;
-}
-
-void Random::stopScript() {
-    queue_.clear();
-    scripted_ = false;
-    whenEmpty_ = ScriptEnd::Fail;
-}
-
 void Random::reset() {
     engine_.seed(kDefaultSeed);
-    stopScript();
-    recording_ = false;
-    draws_.clear();
-}
-
-bool Random::takeScripted(double& value) {
-    if (!scripted_) return false;
-    if (queue_.empty()) {
-        if (whenEmpty_ == ScriptEnd::Fail)
-            report("Random: scripted draw requested but the script queue is empty");
-        return false;
-    }
-    value = queue_.front();
-    queue_.pop_front();
-    return true;
-}
-
-void Random::report(const std::string& message) {
-    if (failureHook_)
-        failureHook_(message);
-    else
-        logText(LogLevel::Error, "", message);
-}
-
-void Random::record(DrawKind kind, double low, double high, double result, bool scripted) {
-    if (recording_) draws_.push_back({kind, low, high, result, scripted});
+    resetScript();
 }
 
 // ---------------------------------------------------------------------------
 // Rand48
 
-Rand48::Rand48() { seed(0); }
+Rand48::Rand48() : ScriptedSource("Rand48") { seed(0); }
 
-Rand48::Rand48(int64_t seed) { this->seed(seed); }
+Rand48::Rand48(int64_t seed) : ScriptedSource("Rand48") { this->seed(seed); }
 
 Rand48& Rand48::shared() {
     static Rand48 instance;
@@ -148,60 +165,29 @@ void Rand48::seed(int64_t seed) {
 }
 
 int32_t Rand48::next() {
-    if (scripted_) {
-        if (!queue_.empty()) {
-            const int64_t value = queue_.front();
-            queue_.pop_front();
-            int32_t result = 0;
-            if (value < 0 || value > kMax) {
-                report(TextUtils::format("Rand48: scripted value %lld does not fit the draw [0, %d]",
-                                         static_cast<long long>(value), kMax));
-                result = static_cast<int32_t>(std::clamp<int64_t>(value, 0, kMax));
-            } else {
-                result = static_cast<int32_t>(value);
-            }
-            if (recording_) draws_.push_back({DrawKind::Raw48, 0, kMax, static_cast<double>(result), true});
-            return result;
+    int64_t value = 0;
+    if (takeScripted(value)) {
+        int32_t result = 0;
+        if (value < 0 || value > kMax) {
+            report(TextUtils::format("Rand48: scripted value %lld does not fit the draw [0, %d]",
+                                     static_cast<long long>(value), kMax));
+            result = static_cast<int32_t>(std::clamp<int64_t>(value, 0, kMax));
+        } else {
+            result = static_cast<int32_t>(value);
         }
-        if (whenEmpty_ == ScriptEnd::Fail)
-            report("Rand48: scripted draw requested but the script queue is empty");
+        record(DrawKind::Raw48, 0, kMax, result, true);
+        return result;
     }
     // The product fits 64 bits only modulo 2^64, which is all a mod-2^48 result needs.
     state_ = (kMultiplier * state_ + kIncrement) & kMask;
     const int32_t result = static_cast<int32_t>(state_ >> 17);
-    if (recording_) draws_.push_back({DrawKind::Raw48, 0, kMax, static_cast<double>(result), false});
+    record(DrawKind::Raw48, 0, kMax, result, false);
     return result;
-}
-
-void Rand48::script(std::vector<int64_t> values, ScriptEnd whenEmpty) {
-    queue_.assign(values.begin(), values.end());
-    scripted_ = true;
-    whenEmpty_ = whenEmpty;
-}
-
-void Rand48::pushScript(int64_t value) {
-    queue_.push_back(value);
-    scripted_ = true;
-}
-
-void Rand48::stopScript() {
-    queue_.clear();
-    scripted_ = false;
-    whenEmpty_ = ScriptEnd::Fail;
 }
 
 void Rand48::reset() {
     seed(0);
-    stopScript();
-    recording_ = false;
-    draws_.clear();
-}
-
-void Rand48::report(const std::string& message) {
-    if (failureHook_)
-        failureHook_(message);
-    else
-        logText(LogLevel::Error, "", message);
+    resetScript();
 }
 
 }  // namespace engine

@@ -68,6 +68,8 @@ std::u16string utf8ToUtf16(std::string_view utf8);
 std::string utf16ToUtf8(std::u16string_view utf16);
 // Length of a UTF-8 text in UTF-16 units.
 size_t utf16Length(std::string_view utf8);
+// Appends one code point (at most U+10FFFF) as UTF-8.
+void appendUtf8(std::string& out, char32_t codePoint);
 
 }  // namespace TextUtils
 

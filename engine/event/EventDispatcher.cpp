@@ -403,34 +403,24 @@ void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<std::p
 
 // --- keys ---------------------------------------------------------------------
 
-void EventDispatcher::dispatchKeyPressed(int code) {
+void EventDispatcher::dispatchKey(int code, bool pressed) {
     if (transitionRunning()) {
-        log("EventDispatcher: key %d pressed dropped during a transition", code);
+        log("EventDispatcher: key %d %s dropped during a transition", code, pressed ? "pressed" : "released");
         return;
     }
     Scope scope(*this);
     const Ranks ranks = buildRanks();
     for (EventListener* l : ordered(EventListener::Type::Keyboard, ranks)) {
         auto* kl = static_cast<EventListenerKeyboard*>(l);
-        if (!isActive(kl) || !kl->onKeyPressed) continue;
-        auto handler = kl->onKeyPressed;
+        const auto& slot = pressed ? kl->onKeyPressed : kl->onKeyReleased;
+        if (!isActive(kl) || !slot) continue;
+        auto handler = slot;
         deliver(kl, [&] { handler(code); });
     }
 }
 
-void EventDispatcher::dispatchKeyReleased(int code) {
-    if (transitionRunning()) {
-        log("EventDispatcher: key %d released dropped during a transition", code);
-        return;
-    }
-    Scope scope(*this);
-    const Ranks ranks = buildRanks();
-    for (EventListener* l : ordered(EventListener::Type::Keyboard, ranks)) {
-        auto* kl = static_cast<EventListenerKeyboard*>(l);
-        if (!isActive(kl) || !kl->onKeyReleased) continue;
-        auto handler = kl->onKeyReleased;
-        deliver(kl, [&] { handler(code); });
-    }
-}
+void EventDispatcher::dispatchKeyPressed(int code) { dispatchKey(code, true); }
+
+void EventDispatcher::dispatchKeyReleased(int code) { dispatchKey(code, false); }
 
 }  // namespace engine

@@ -88,6 +88,7 @@ public:
     bool isTouchClaimed(int id) const;
 
 private:
+    void dispatchKey(int code, bool pressed);
     class Scope;
     using Ranks = std::unordered_map<const Node*, size_t>;
 

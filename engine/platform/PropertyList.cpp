@@ -6,9 +6,22 @@
 #include <unordered_map>
 
 #include "engine/base/Log.h"
+#include "engine/base/TextUtils.h"
 #include "engine/platform/FileAccess.h"
 
 namespace engine {
+
+namespace {
+
+// The whole text as one number; a leading '+' is allowed.
+template <class T>
+bool readNumber(std::string_view text, T& value) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.empty() && result.ec == std::errc() && result.ptr == text.data() + text.size();
+}
+
+}  // namespace
 
 const PlistValue* PlistValue::find(std::string_view key) const {
     if (kind != Kind::Dict) return nullptr;
@@ -29,11 +42,8 @@ double PlistValue::asNumber(double fallback) const {
             std::string_view text(stringValue);
             while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
             while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-            if (!text.empty() && text.front() == '+') text.remove_prefix(1);
             double value = 0.0;
-            auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-            if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size()) return fallback;
-            return value;
+            return readNumber(text, value) ? value : fallback;
         }
         default: return fallback;
     }
@@ -74,24 +84,6 @@ std::string_view trim(std::string_view text) {
     while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
     return text;
-}
-
-void appendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 struct Tag {
@@ -288,7 +280,7 @@ private:
             if (digits.empty() || result.ec != std::errc() || result.ptr != digits.data() + digits.size() ||
                 cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
                 return fail("bad character reference &" + std::string(name) + ";");
-            appendUtf8(out, cp);
+            TextUtils::appendUtf8(out, static_cast<char32_t>(cp));
         } else {
             return fail("unknown entity &" + std::string(name) + ";");
         }
@@ -314,8 +306,8 @@ private:
                 if (!isBlank(c)) out.stringValue += c;
             return true;
         }
-        if (name == "integer") return parseInteger(tag, out);
-        if (name == "real") return parseReal(tag, out);
+        if (name == "integer") return parseNumber(tag, out, PlistValue::Kind::Integer, &PlistValue::intValue);
+        if (name == "real") return parseNumber(tag, out, PlistValue::Kind::Real, &PlistValue::realValue);
         if (name == "true" || name == "false") {
             std::string text;
             if (!readText(tag, text)) return false;
@@ -328,37 +320,19 @@ private:
         return fail("unsupported element <" + std::string(name) + ">");
     }
 
-    bool parseInteger(const Tag& tag, PlistValue& out) {
+    // <integer> and <real>: the element's text, blanks around it allowed.
+    template <class T>
+    bool parseNumber(const Tag& tag, PlistValue& out, PlistValue::Kind kind, T PlistValue::*field) {
         std::string text;
         size_t at = pos_;
         if (!readText(tag, text)) return false;
-        std::string_view digits = trim(text);
-        if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-        int64_t value = 0;
-        auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        if (digits.empty() || result.ec != std::errc() || result.ptr != digits.data() + digits.size()) {
+        T value{};
+        if (!readNumber(trim(text), value)) {
             pos_ = at;
-            return fail("bad <integer> \"" + text + "\"");
+            return fail("bad <" + std::string(tag.name) + "> \"" + text + "\"");
         }
-        out.kind = PlistValue::Kind::Integer;
-        out.intValue = value;
-        return true;
-    }
-
-    bool parseReal(const Tag& tag, PlistValue& out) {
-        std::string text;
-        size_t at = pos_;
-        if (!readText(tag, text)) return false;
-        std::string_view digits = trim(text);
-        if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-        double value = 0.0;
-        auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        if (digits.empty() || result.ec != std::errc() || result.ptr != digits.data() + digits.size()) {
-            pos_ = at;
-            return fail("bad <real> \"" + text + "\"");
-        }
-        out.kind = PlistValue::Kind::Real;
-        out.realValue = value;
+        out.kind = kind;
+        out.*field = value;
         return true;
     }
 
@@ -431,11 +405,8 @@ public:
         skipBlanks();
         size_t start = pos_;
         while (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != '}' && !isBlank(text_[pos_])) ++pos_;
-        std::string_view token = text_.substr(start, pos_ - start);
-        if (!token.empty() && token.front() == '+') token.remove_prefix(1);
         double value = 0.0;
-        auto result = std::from_chars(token.data(), token.data() + token.size(), value);
-        if (token.empty() || result.ec != std::errc() || result.ptr != token.data() + token.size()) return false;
+        if (!readNumber(text_.substr(start, pos_ - start), value)) return false;
         if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) return false;
         out = static_cast<float>(value);
         return true;

@@ -12,6 +12,7 @@ TEST_F(ActionManagerTest, StopAllAfterRemoveSelfStopsTheRestOfTheSequence) {
     director()->runWithScene(scene);
     Node* ball = Node::create();
     scene->addChild(ball);
+    RefPtr<Node> hold(ball);  // nothing else keeps the removed ball
     bool ran = false;
     ball->runAction(Sequence::create(RemoveSelf::create(), CallFuncN::create([](Node* n) { n->stopAllActions(); }),
                                      CallFunc::create([&ran] { ran = true; })));

@@ -9,10 +9,16 @@ own answers.
 
 import glob
 import os
-import re
+import sys
+
+from blockfile import read_entries
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 LANGS = ("en", "ko", "ja")
+
+# The text table's name list is the one source of the hero names.
+sys.path.insert(0, os.path.join(HERE, "..", "texts"))
+from names import HERO_NAMES  # noqa: E402
 
 # hero: (battle ability, castle ability, ((question, answer) x 3))
 HERO_TABLE = {
@@ -58,50 +64,6 @@ HERO_TABLE = {
     40: (1025, 2027, ((51, 4), (68, 1), (94, 3))),
 }
 
-# Hero names, equal to the text table's names (ids 10175..10214).
-NAMES = {
-    1: ("Seraphine", "세라핀", "セラフィーヌ"),
-    2: ("Voltan", "볼탄", "ヴォルタン"),
-    3: ("Fenn", "펜", "フェン"),
-    4: ("Mordrek", "모르드렉", "モルドレク"),
-    5: ("Gorman", "고먼", "ゴーマン"),
-    6: ("Grenda", "그렌다", "グレンダ"),
-    7: ("Ludo", "루도", "ルド"),
-    8: ("Isolde", "이졸데", "イゾルデ"),
-    9: ("Hilda", "힐다", "ヒルダ"),
-    10: ("Bram", "브램", "ブラム"),
-    11: ("Corin", "코린", "コリン"),
-    12: ("Lilo", "릴로", "リロ"),
-    13: ("Agnes", "아그네스", "アグネス"),
-    14: ("Kit", "키트", "キット"),
-    15: ("Orla", "오를라", "オルラ"),
-    16: ("Sigrun", "시그룬", "シグルーン"),
-    17: ("Aldous", "올더스", "オルダス"),
-    18: ("Rook", "룩", "ルーク"),
-    19: ("Mira", "미라", "ミラ"),
-    20: ("Malachar", "말라카르", "マラカール"),
-    21: ("Tobin", "토빈", "トビン"),
-    22: ("Cedric", "세드릭", "セドリック"),
-    23: ("Jin", "진", "ジン"),
-    24: ("Dagna", "다그나", "ダグナ"),
-    25: ("Rico", "리코", "リコ"),
-    26: ("Nix", "닉스", "ニクス"),
-    27: ("Ash", "애시", "アッシュ"),
-    28: ("Elowen", "엘로웬", "エロウェン"),
-    29: ("Vesper", "베스퍼", "ヴェスパー"),
-    30: ("Ignatius", "이그나티우스", "イグナティウス"),
-    31: ("Celestine", "셀레스틴", "セレスティーヌ"),
-    32: ("Garrick", "개릭", "ギャリック"),
-    33: ("Frida", "프리다", "フリーダ"),
-    34: ("Hektor", "헥토르", "ヘクトル"),
-    35: ("Rosalind", "로잘린드", "ロザリンド"),
-    36: ("Darius", "다리우스", "ダリウス"),
-    37: ("Ulf", "울프", "ウルフ"),
-    38: ("Roland", "롤랑", "ローラン"),
-    39: ("Nerissa", "네리사", "ネリッサ"),
-    40: ("Oswin", "오즈윈", "オズウィン"),
-}
-
 SINGLE_KEYS = ("bio", "ready", "thanks", "nothanks", "accept", "refusal", "macro")
 LIST_KEYS = {"greet": 3, "gossip": 5, "dialog": 5}
 
@@ -110,7 +72,7 @@ def _names_from_text_table():
     """Prefer the names of the text table when it is there, so that the
     dialogue rows never disagree with what the game shows."""
     path = os.path.join(HERE, "..", "..", "assets", "data", "localStringData.json")
-    names = dict(NAMES)
+    names = dict(HERO_NAMES)
     try:
         import json
         with open(path, encoding="utf-8") as f:
@@ -127,29 +89,21 @@ def _names_from_text_table():
 def load_lines():
     heroes = {}
     current = None
-    for path in sorted(glob.glob(os.path.join(HERE, "hero_lines_*.txt"))):
-        with open(path, encoding="utf-8") as f:
-            for number, raw in enumerate(f, 1):
-                line = raw.strip()
-                if not line or line.startswith("#"):
-                    continue
-                m = re.fullmatch(r"\[(\d+)\]", line)
-                if m:
-                    current = heroes.setdefault(int(m.group(1)), {k: [] for k in LIST_KEYS})
-                    continue
-                key, _, value = line.partition(" = ")
-                parts = [p.strip() for p in value.split(" | ")]
-                where = "%s:%d" % (os.path.basename(path), number)
-                if current is None or len(parts) != 3 or not all(parts):
-                    raise ValueError("%s: expected 'key = en | ko | ja'" % where)
-                if key in LIST_KEYS:
-                    current[key].append(tuple(parts))
-                elif key in SINGLE_KEYS:
-                    if key in current:
-                        raise ValueError("%s: %s given twice" % (where, key))
-                    current[key] = tuple(parts)
-                else:
-                    raise ValueError("%s: unknown key %s" % (where, key))
+    paths = sorted(glob.glob(os.path.join(HERE, "hero_lines_*.txt")))
+    for where, m, key, parts in read_entries(paths, r"\[(\d+)\]"):
+        if m:
+            current = heroes.setdefault(int(m.group(1)), {k: [] for k in LIST_KEYS})
+            continue
+        if current is None or len(parts) != 3 or not all(parts):
+            raise ValueError("%s: expected 'key = en | ko | ja'" % where)
+        if key in LIST_KEYS:
+            current[key].append(parts)
+        elif key in SINGLE_KEYS:
+            if key in current:
+                raise ValueError("%s: %s given twice" % (where, key))
+            current[key] = parts
+        else:
+            raise ValueError("%s: unknown key %s" % (where, key))
     for hero in HERO_TABLE:
         lines = heroes.get(hero)
         if lines is None:

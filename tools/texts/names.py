@@ -1,7 +1,7 @@
 """Proper names shared by many texts: classes, monsters, heroes, castles, nations.
 
-Every entry is (English, Korean, Japanese). The hero dialogue files keep their
-`name` member equal to HERO_NAMES, so change both together.
+Every entry is (English, Korean, Japanese). The hero dialogue generator
+(tools/data/heroes.py) takes its names from HERO_NAMES too.
 """
 
 # Player classes 1..25, in class id order. Used as the building names
