@@ -1,0 +1,262 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/2d/Node.h"
+#include "engine/base/Ref.h"
+#include "engine/base/RefVector.h"
+#include "engine/base/Types.h"
+
+namespace engine {
+class Animation;
+class Sprite;
+}  // namespace engine
+
+class BuffObj;
+class MapTile;
+
+enum Team { TeamPlayer = 1, TeamEnemy = 2 };
+
+// Class ids with a role of their own; the fighters are 1..25 and 51..93.
+enum UnitClassId {
+    ClassSoldier = 1,
+    ClassScout = 3,
+    ClassKnight = 9,
+    ClassMeister = 19,
+    ClassHolyKnight = 21,
+    ClassShadowKnight = 22,
+    ClassRoyalGuard = 24,
+    ClassWizard = 25,
+    ClassFirstMonster = 51,
+    ClassLastMonster = 93,
+    ClassBattleMachineRed = 60,
+    ClassKentauros = 76,
+    ClassSpider = 87,
+    ClassTurtle = 88,
+    ClassFirstGiantBoss = 89,
+    ClassLastGiantBoss = 93,
+    ClassBattleMachine = 101,
+    ClassCastleMachine = 102,
+    ClassDecoy = 103,
+    ClassTurret = 201,
+    ClassCastle = 301,
+    ClassWall = 302,
+    ClassHeroCaster = 501,
+    ClassBlank = 601,
+};
+
+enum UnitTrait {
+    TraitNone = 0,
+    TraitMagicImmune = 2,
+    TraitRegenerates = 3,
+    TraitFlying = 4,
+    TraitHealedByFire = 6,
+    TraitIgnoreDefence = 7,
+    TraitEtherMaker = 8,
+    TraitHeavyArmour = 10,
+};
+
+enum SpecialState {
+    SpecialNone = 0,
+    SpecialFrozen = 1,
+    SpecialFrozenHit = 2,
+    SpecialShocked = 3,
+    SpecialHidden = 4,
+};
+
+enum UnitActionState {
+    ActionIdle = 0,
+    ActionMoving = 1,
+    ActionAttacking = 2,
+    ActionHit = 3,
+    ActionDying = 4,
+    ActionCasting = 6,
+};
+
+// Every figure of the battle board, and the unit pictures of the formation
+// screen and the castle board.
+class Unit : public engine::Node {
+public:
+    static constexpr int kBodyAnimCount = 6;   // idl, mov, att, dmg, die, tir
+    static constexpr int kSkillSlotCount = 4;
+    static constexpr int kTurretAnimCount = 10;
+    static constexpr int kMacroRows = 6;
+    static constexpr int kMaxLevel = 999;
+    static constexpr int kCorpseTicks = 25;
+    static constexpr float kFrameDelay = 0.065f;
+    static constexpr float kFastFrameDelay = 0.0325f;
+    static constexpr float kNoOwnerDistance = 10000.0f;
+
+    enum BodyAnim { AnimIdle = 0, AnimWalk = 1, AnimAttack = 2, AnimHit = 3, AnimDie = 4, AnimTired = 5 };
+
+    // new, constructor, init, autorelease; null when the node cannot be set up.
+    static Unit* create(int classId, int team, int serial, const engine::Vec2& position, int level,
+                        bool simpleLook);
+
+    Unit();
+    ~Unit() override;
+
+    // Only the node's own set-up.
+    bool init() override;
+    bool init(int classId, int team, int serial, const engine::Vec2& position, int level, bool simpleLook);
+
+    // --- class constants, stats, growth -------------------------------------
+    void setClassAttribute();
+    void resetParam();
+    void setUnitLevelUpgrade();
+
+    // --- hit points, facing, place --------------------------------------------
+    // A negative amount heals, never above maxHp.
+    void setDamage(int amount);
+    void setDirection(const engine::Vec2& targetPos);
+    engine::Vec2 getOriginPosition() const;
+    int getGenHeight() const;
+    bool isSideTowerOnTile() const;
+    float getDecoyDist() const;
+    void setCurrentAttMeUnit(Unit* unit) { currentAttMeUnit = unit; }
+    bool isExistUnit() const { return classId <= 1000 && onBoard; }
+    // Keeps one reference to the machine, dropping the one to the previous.
+    void setMountUnit(Unit* machine);
+
+    // --- battle macro -----------------------------------------------------------
+    void setResetMacro();
+    void setBestMacro();
+
+    // --- pictures and animations ---------------------------------------------
+    void setInitAnimation();
+    void setInitTurretAnimation();
+    void setInitSkillAnimation(int slot, int frames);
+    void setInitSkillExRunnig(int picture, int frames);
+    void setInitSkillExReturn(int picture, int frames);
+    void setInitSkillExJump();
+    void preLoadCastleMachine();
+    void playIdleAni();
+    void playStandAni();
+    void playStartAni(const engine::Vec2& target);
+
+    // "soldier_blue", "goblin", ...: the base of the sheet and frame names.
+    std::string getSheetBase() const;
+    // The sprite sheet the unit's pictures come from.
+    std::string getSheetFile() const;
+
+    // --- class names ----------------------------------------------------------
+    static std::string getUnitClassName(int classId);
+    static std::string getUnitInfoName(int classId);
+    static int getUnitRatio(int classId);
+    // The class has a row in the class table.
+    static bool isKnownClass(int classId);
+    static bool isGiantBoss(int classId) { return classId >= ClassFirstGiantBoss && classId <= ClassLastGiantBoss; }
+    static bool isMonster(int classId) { return classId >= ClassFirstMonster && classId <= ClassLastMonster; }
+
+    const char* typeName() const override { return "Unit"; }
+
+    // --- fields, in order ---------------------------------------------------------
+    int team = 0;
+    int serial = 0;
+    int classId = 0;
+    int level = 0;
+    int hp = 0;
+    int maxHp = 0;
+    int att = 0;
+    int range = 0;
+    int def = 0;
+    int matt = 0;
+    int mdef = 0;
+    int speed = 0;
+    int critical = 0;
+    int ratio = 0;
+    int cost = 0;
+    int direction = -1;
+    int animDirection = -1;
+    int frameCounter = 0;
+    int remainTicks = 0;
+    int baseSpeed = 0;
+    int currentSkill = 0;
+    int skillCount = 0;
+    int lastDamage = 0;
+    int normalAttackKind = 0;
+    int skillAttackKind = 0;
+    int trait = 0;
+    int actionState = 0;
+    int knockbackPending = 0;
+    int magicNormalAttack = 0;
+    int magicSkillAttack = 0;
+    int specialState = 0;
+    int specialStateTicks = 0;
+    int damageStep = 0;
+    int ruleIndex = 0;
+    int aiPhase = 0;
+    int multiShot = 0;
+    int shotsLeft = 0;
+    int skillCooldowns[kSkillSlotCount] = {};
+    int macroConditions[kMacroRows] = {};
+    int macroProcesses[kMacroRows] = {};
+    bool simpleLook = false;
+    bool placed = false;
+    bool alive = false;
+    bool hidden = false;
+    bool mounted = false;
+    bool canAct = false;
+    bool skillsEnabled = false;
+    bool onBoard = false;
+    bool attackSide = false;
+    float sortKey = 0.0f;
+    float walkFrameDelay = 0.0f;
+    float skillFrameDelays[kSkillSlotCount] = {};
+    std::string classKey;
+    std::string displayName;
+    engine::Animation* frontAnims[kBodyAnimCount] = {};
+    engine::Animation* backAnims[kBodyAnimCount] = {};
+    engine::Animation* skillFrontAnims[kSkillSlotCount] = {};
+    engine::Animation* skillBackAnims[kSkillSlotCount] = {};
+    engine::Animation* standAnim = nullptr;
+    engine::Animation* turretAnims[kTurretAnimCount] = {};
+    engine::Sprite* bodySprite = nullptr;
+    // Held by the unit as well, so the pointer stays good whether or not the
+    // board has placed it yet.
+    engine::Sprite* shadowSprite = nullptr;
+    engine::Node* auraSprite = nullptr;
+    engine::Sprite* hpBar = nullptr;
+    engine::Sprite* hpBarBack = nullptr;
+    engine::Sprite* iceOverlay = nullptr;
+    MapTile* formationTile = nullptr;
+    MapTile* tile = nullptr;
+    Unit* target = nullptr;
+    Unit* currentAttMeUnit = nullptr;
+    Unit* mountUnit = nullptr;  // retained, see setMountUnit
+    Unit* ownerUnit = nullptr;
+    engine::RefVector<Unit> skillTargets;
+    engine::RefVector<BuffObj> buffs;
+    engine::Vec2 goalPos;
+    std::vector<int> skillCosts;
+    std::vector<int> skillUnlockLevels;
+    std::vector<std::string> skillNames;
+    std::vector<std::string> skillDescriptions;
+
+private:
+    // Unit textures load as 16-bit RGBA; back to 32-bit when the outermost
+    // switch ends.
+    class SixteenBitTextures {
+    public:
+        SixteenBitTextures();
+        ~SixteenBitTextures();
+        SixteenBitTextures(const SixteenBitTextures&) = delete;
+        SixteenBitTextures& operator=(const SixteenBitTextures&) = delete;
+
+    private:
+        bool _switched = false;
+    };
+
+    void setCreationDefaults();
+    // Drops the animations, the shadow and the mount this unit holds.
+    void releaseHeld();
+    // Consecutive frames "unit_<base>_<kind>_NN.png"; autoreleased.
+    static engine::Animation* makeAnimation(const std::string& base, const std::string& kind, int firstFrame,
+                                            int lastFrame, float delay);
+    // The slot keeps one reference to the new animation and drops the old one.
+    static void replaceAnimation(engine::Animation*& slot, engine::Animation* animation);
+    void buildBodySprites(const std::string& bodyFrame, bool withIce);
+    void removeBodySprites();
+    static void loadUnitSheet(const std::string& sheetFile);
+};
