@@ -374,22 +374,10 @@ bool UserData::loadGame() {
     engine::log("user data savedata load start");
     std::string path = isSlot(slotNumber) ? FileOperation::getFilePath(slotNumber) : std::string();
     engine::log("write, path = %s", path.c_str());
-    SaveBytes file;
-    SaveStream::ReadResult read = SaveStream::readWhole(path, file);
-    if (read == SaveStream::ReadResult::Missing) return false;
-    // From here on the file exists but may not be usable. The caller then
-    // writes a new campaign in its place, so an unusable file is kept aside.
-    if (read == SaveStream::ReadResult::Failed) {
-        SaveStream::moveAside(path);
-        return false;
-    }
-    SaveBytes plain = SaveStream::decrypt(file.data(), file.size());
-    if (plain.empty()) {
-        engine::logError("user data savedata rejected: file of %zu bytes", file.size());
-        SaveStream::moveAside(path);
-        return false;
-    }
-    engine::log("user data savedata is local");
+    // A file that exists but is unusable is kept aside: the caller then writes
+    // a new campaign in its place.
+    SaveBytes plain;
+    if (!SaveStream::readForLoad(path, "user data savedata", "user data savedata is local", plain)) return false;
     SaveFile::SlotImage image;
     if (!SaveFile::parseSlotStream(plain.data(), plain.size(), slotNumber, image)) {
         SaveStream::moveAside(path);

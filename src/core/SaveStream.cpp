@@ -212,6 +212,24 @@ bool moveAside(const std::string& path) {
     return true;
 }
 
+bool readForLoad(const std::string& path, const char* what, const char* localLine, SaveBytes& plain) {
+    SaveBytes file;
+    ReadResult read = readWhole(path, file);
+    if (read == ReadResult::Missing) return false;
+    if (read == ReadResult::Failed) {
+        moveAside(path);
+        return false;
+    }
+    plain = decrypt(file.data(), file.size());
+    if (plain.empty()) {
+        engine::logError("%s rejected: file of %zu bytes", what, file.size());
+        moveAside(path);
+        return false;
+    }
+    engine::log("%s", localLine);
+    return true;
+}
+
 void failNextWriteForTests(Fault fault) { gFault = fault; }
 
 }  // namespace SaveStream

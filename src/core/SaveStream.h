@@ -83,6 +83,12 @@ bool writeAtomic(const std::string& path, const unsigned char* data, size_t size
 // (and nothing moved) when the file does not exist or cannot be renamed.
 bool moveAside(const std::string& path);
 
+// Reads and decrypts a save file for loading. A missing file gives false and
+// stays missing; a file that exists but cannot be read or decrypted is moved
+// aside (the caller writes a fresh one in its place). `what` names the file in
+// the log; `localLine` is logged once the plain stream is in hand.
+bool readForLoad(const std::string& path, const char* what, const char* localLine, SaveBytes& plain);
+
 // Tests: make the next writeAtomic fail at one of its steps.
 enum class Fault { None, Open, Write, Sync, Rename };
 void failNextWriteForTests(Fault fault);

@@ -102,21 +102,9 @@ bool DataManager::loadSlotData() {
     engine::log("Data manager slot data load start");
     std::string path = FileOperation::getFilePath(FileOperation::kIndexFile);
     engine::log("write, path = %s", path.c_str());
-    SaveBytes file;
-    SaveStream::ReadResult read = SaveStream::readWhole(path, file);
-    if (read == SaveStream::ReadResult::Missing) return false;
-    // The caller writes a fresh index when this fails; keep the old one aside.
-    if (read == SaveStream::ReadResult::Failed) {
-        SaveStream::moveAside(path);
-        return false;
-    }
-    SaveBytes plain = SaveStream::decrypt(file.data(), file.size());
-    if (plain.empty()) {
-        engine::logError("Data manager slot data rejected: file of %zu bytes", file.size());
-        SaveStream::moveAside(path);
-        return false;
-    }
-    engine::log("Data manager local slot data");
+    // The caller writes a fresh index when this fails; an unusable one is kept aside.
+    SaveBytes plain;
+    if (!SaveStream::readForLoad(path, "Data manager slot data", "Data manager local slot data", plain)) return false;
     std::array<SlotData, SaveFile::kSlotCount> slots;
     if (!SaveFile::parseIndexStream(plain.data(), plain.size(), slots)) {
         SaveStream::moveAside(path);
