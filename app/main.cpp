@@ -8,6 +8,7 @@
 #include "engine/2d/Director.h"
 #include "engine/2d/GLView.h"
 #include "engine/base/Log.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/platform/FileAccess.h"
 #include "engine/platform/KeyValueStore.h"
 #include "engine/platform/Platform.h"
@@ -91,6 +92,9 @@ void runGame(const Options& options) {
     files.setAssetRoots({AMV_ASSETS_DIR});
     files.setWritablePath(options.dataFolder);
     engine::KeyValueStore::shared().load();
+    engine::AudioEngine::setExistsCheck([](const std::string& file) {
+        return engine::FileAccess::shared().isFilePresent(file);
+    });
     engine::GLView::setDefaultFrameSize(
         engine::Size(static_cast<float>(options.frameWidth), static_cast<float>(options.frameHeight)));
     engine::logInfo("data folder %s, frame %d x %d", files.getWritablePath().c_str(), options.frameWidth,

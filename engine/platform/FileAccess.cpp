@@ -87,6 +87,12 @@ bool FileAccess::read(const std::string& path, std::vector<unsigned char>& out) 
 
 bool FileAccess::exists(const std::string& path) { return fetch(path, nullptr); }
 
+bool FileAccess::isFilePresent(const std::string& path) {
+    if (path.empty() || hasParentComponent(path)) return false;
+    if (isAbsolute(path)) return isRegularFile(path);
+    return fullPath(path) != path;
+}
+
 std::string FileAccess::fullPath(const std::string& path) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (path.empty() || isAbsolute(path) || hasParentComponent(path)) return path;

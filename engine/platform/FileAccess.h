@@ -28,6 +28,8 @@ public:
     // Same lookup as readBytes, telling an empty file from a missing one.
     bool read(const std::string& path, std::vector<unsigned char>& out);
     bool exists(const std::string& path);
+    // Like exists(), without the warning and the missing-file record.
+    bool isFilePresent(const std::string& path);
     // Where a read of this path would come from, for logs: "<archive>#<entry>",
     // the file under a root, or the path itself when nothing has it.
     std::string fullPath(const std::string& path);

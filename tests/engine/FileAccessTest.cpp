@@ -301,3 +301,25 @@ TEST_F(FileAccessTest, WritablePathAlwaysEndsWithASlashAndExists) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FileAccessTest, PresenceQueryIsQuietAndFollowsTheLookupRules) {
+    writeFile(root2_ / "sound" / "se_click1.wav", "riff");
+    writeFile(tmp_ / "outside.wav", "riff");
+    struct Case {
+        std::string path;
+        bool present;
+    } cases[] = {
+        {"sound/se_click1.wav", true},
+        {"se_click1.wav", false},  // the game asks for it without its folder too
+        {(tmp_ / "outside.wav").string(), true},
+        {"sound/../outside.wav", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(files().isFilePresent(c.path), c.present) << c.path;
+    EXPECT_EQ(Log::count(LogLevel::Warning), 0u);
+    EXPECT_TRUE(files().missingFiles().empty());
+}
+
+}  // namespace
