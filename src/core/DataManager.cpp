@@ -1,6 +1,7 @@
 #include "core/DataManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/JsonTables.h"
 #include "core/UserData.h"
@@ -21,7 +22,19 @@ constexpr const char* kKeyBonusMonth = "bonusSave_month";
 constexpr const char* kKeyBonusDay = "bonusSave_date";
 constexpr const char* kKeyCheat = "cheatData";
 
-float clampVolume(float v) { return std::clamp(v, 0.0f, 1.0f); }
+// A damaged store or caller can hand over NaN, which no clamp catches.
+float clampVolume(float v, float whenNotANumber) {
+    if (std::isnan(v)) {
+        engine::logWarning("DataManager: volume is not a number, using %.2f", whenNotANumber);
+        return whenNotANumber;
+    }
+    return std::clamp(v, 0.0f, 1.0f);
+}
+
+// year x 10000 + month x 100 + day, wide enough for any stored number.
+long long dateKey(int year, int month, int day) {
+    return static_cast<long long>(year) * 10000 + static_cast<long long>(month) * 100 + day;
+}
 }  // namespace
 
 DataManager* DataManager::getInstance() {
@@ -40,8 +53,8 @@ DataManager::DataManager() {
     gDataManager = this;
     // The hand-over values already hold their start values (see the header).
     auto& store = engine::KeyValueStore::shared();
-    bgmVolume = clampVolume(store.getFloat(kKeyBgmVolume, 0.7f));
-    seVolume = clampVolume(store.getFloat(kKeySeVolume, 0.5f));
+    bgmVolume = clampVolume(store.getFloat(kKeyBgmVolume, 0.7f), 0.7f);
+    seVolume = clampVolume(store.getFloat(kKeySeVolume, 0.5f), 0.5f);
     battleSpeedFactor = 1.0f;
     engine::AudioEngine::setBackgroundMusicVolume(bgmVolume);
     engine::AudioEngine::setEffectsVolume(seVolume);
@@ -82,8 +95,8 @@ DataManager::DataManager() {
         int month = store.getInt(kKeyBonusMonth, 0);
         int day = store.getInt(kKeyBonusDay, 0);
         if (!cheat && year != 0 && month != 0 && day != 0) {
-            int stored = year * 10000 + month * 100 + day;
-            int today = todayYear * 10000 + todayMonth * 100 + todayDay;
+            long long stored = dateKey(year, month, day);
+            long long today = dateKey(todayYear, todayMonth, todayDay);
             if (stored < today) {
                 dailyBonusPending = true;
             } else if (today < stored) {
@@ -137,12 +150,12 @@ std::string DataManager::getLocalStringData(int id) const {
 }
 
 void DataManager::setBgmVolume(float volume) {
-    bgmVolume = clampVolume(volume);
+    bgmVolume = clampVolume(volume, bgmVolume);
     engine::AudioEngine::setBackgroundMusicVolume(bgmVolume);
 }
 
 void DataManager::setSeVolume(float volume) {
-    seVolume = clampVolume(volume);
+    seVolume = clampVolume(volume, seVolume);
     engine::AudioEngine::setEffectsVolume(seVolume);
 }
 

@@ -14,7 +14,7 @@ EnDeTool::EnDeTool() = default;
 
 EnDeTool::~EnDeTool() {
     reset();
-    OPENSSL_cleanse(key_, sizeof(key_));
+    OPENSSL_cleanse(key, sizeof(key));
 }
 
 void EnDeTool::dropText(char*& text) {
@@ -31,16 +31,16 @@ void EnDeTool::reset() {
 
 void EnDeTool::cryptkey(const char* text) {
     if (!text) return;
-    OPENSSL_cleanse(key_, sizeof(key_));
+    OPENSSL_cleanse(key, sizeof(key));
     size_t n = strnlen(text, kKeyTextChars);
-    std::memcpy(key_, text, n);
+    std::memcpy(key, text, n);
     dropText(encodedText_);
     hasEncodedText_ = false;
 }
 
 void EnDeTool::setRawKey(const unsigned char* key32) {
     if (!key32) return;
-    std::memcpy(key_, key32, sizeof(key_));
+    std::memcpy(key, key32, sizeof(key));
 }
 
 bool EnDeTool::cryptBlocks(unsigned char* buf, size_t blocks, bool encrypt) {
@@ -48,7 +48,7 @@ bool EnDeTool::cryptBlocks(unsigned char* buf, size_t blocks, bool encrypt) {
     // The expanded key lives only for this call; freeing the context wipes it.
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     if (!ctx) return false;
-    bool ok = EVP_CipherInit_ex(ctx, EVP_aes_256_ecb(), nullptr, key_, nullptr, encrypt ? 1 : 0) == 1 &&
+    bool ok = EVP_CipherInit_ex(ctx, EVP_aes_256_ecb(), nullptr, key, nullptr, encrypt ? 1 : 0) == 1 &&
               EVP_CIPHER_CTX_set_padding(ctx, 0) == 1;
     // EVP lengths are ints; feed large buffers in pieces of whole blocks.
     constexpr size_t kChunk = size_t{1} << 20;

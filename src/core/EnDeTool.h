@@ -43,7 +43,7 @@ public:
     bool encryptBlocks(unsigned char* buf, size_t len);
     bool decryptBlocks(unsigned char* buf, size_t len);
 
-    const unsigned char* keyBytes() const { return key_; }
+    const unsigned char* keyBytes() const { return key; }
     // Known-answer checks need a full 32-byte key, which cryptkey never makes.
     void setRawKey(const unsigned char* key32);
 
@@ -52,7 +52,7 @@ private:
     bool cryptBlocks(unsigned char* buf, size_t blocks, bool encrypt);
     void dropText(char*& text);
 
-    unsigned char key_[kKeySize] = {};
+    unsigned char key[kKeySize] = {};
     char* encodedText_ = nullptr;
     char* decodedText_ = nullptr;
     bool hasEncodedText_ = false;

@@ -160,7 +160,7 @@ SaveBytes buildSlotStream(const UserData& user) {
         w.put(e.attackerIndex);
     }
 
-    w.put(UserData::kSaveEndMarker);
+    w.put(saveEndMarker);
     return w.bytes();
 }
 

@@ -24,13 +24,17 @@ constexpr int kFormationCount = 12;
 constexpr int kClassCount = 25;
 constexpr int kIndexValuesPerSlot = 11;
 constexpr int kUnitValues = 16;
+// The last value of both streams; never checked on reading.
+constexpr int saveEndMarker = 2015;
 
 // A formation board is 3 x 3 tiles, one unit per tile.
 constexpr int kMaxFormationUnits = 9;
 constexpr int kFormationTiles = 3;
-// Defenders stand one to a tile on the tower rows (2 x 24 tiles) and the
-// castle columns (2 x 12 tiles) of the 26 x 12 board.
-constexpr int kMaxGarrisonUnits = 72;
+// Defenders stand on the tower rows and castle columns of the 26 x 12 board.
+// The cap only guards against absurd counts (each unit must also fit in the
+// rest of the file): it is the whole board, so that a battle that leaves
+// several units on one tile never makes a campaign unsavable.
+constexpr int kMaxGarrisonUnits = 26 * 12;
 constexpr int kBoardColumns = 26;
 constexpr int kBoardRows = 12;
 // At most one pending attack per target castle.

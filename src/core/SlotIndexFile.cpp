@@ -10,7 +10,6 @@
 namespace SaveFile {
 
 namespace {
-constexpr int kEndMarker = 2015;
 constexpr int kMaxNation = 3;
 }  // namespace
 
@@ -35,7 +34,7 @@ SaveBytes buildIndexStream(const std::vector<SlotData*>& slots) {
         w.put(s->orbs);
         w.put(s->clearCount);
     }
-    w.put(kEndMarker);
+    w.put(saveEndMarker);
     return w.bytes();
 }
 

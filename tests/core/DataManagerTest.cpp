@@ -1,3 +1,4 @@
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -84,6 +85,24 @@ TEST_F(CoreTest, VolumesComeFromTheStoreAndReachTheAudioEngine) {
     EXPECT_FLOAT_EQ(engine::AudioEngine::getBackgroundMusicVolume(), 0.25f);
 }
 
+TEST_F(CoreTest, AVolumeThatIsNotANumberFallsBackInsteadOfReachingTheAudioEngine) {
+    DataManager* dm = DataManager::getInstance();
+    dm->setBgmVolume(0.3f);
+    dm->setBgmVolume(std::nanf(""));
+    dm->setSeVolume(std::nanf(""));
+    EXPECT_FLOAT_EQ(dm->bgmVolume, 0.3f);
+    EXPECT_FLOAT_EQ(dm->seVolume, 0.5f);
+    EXPECT_FLOAT_EQ(engine::AudioEngine::getBackgroundMusicVolume(), 0.3f);
+
+    // A damaged store: the defaults stand in.
+    KeyValueStore::shared().setFloat("bgm_vol", std::nanf(""));
+    KeyValueStore::shared().setFloat("se_vol", std::nanf(""));
+    dm = restartOn({2017, 7, 14});
+    EXPECT_FLOAT_EQ(dm->bgmVolume, 0.7f);
+    EXPECT_FLOAT_EQ(dm->seVolume, 0.5f);
+    EXPECT_FLOAT_EQ(engine::AudioEngine::getEffectsVolume(), 0.5f);
+}
+
 // --- the daily check -------------------------------------------------------------
 
 struct DailyCase {
@@ -119,6 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
         DailyCase{"SameDay", {{2017, 7, 14}, {2017, 7, 14}}, false, false},
         DailyCase{"ClockTurnedBack", {{2017, 7, 14}, {2017, 7, 13}}, false, true},
         DailyCase{"StaysFlaggedAfterTheClockIsSetRight", {{2017, 7, 14}, {2017, 7, 13}, {2017, 7, 20}}, false, true},
+        // year x 10000 no longer fits an int: still a date later than today.
+        DailyCase{"StoredYearBeyondIntRange", {{300000, 1, 1}, {2017, 7, 14}}, false, true},
         DailyCase{"FlagOutlivesManyLaterDays", {{2017, 7, 14}, {2017, 1, 1}, {2017, 7, 15}, {2017, 7, 16}}, false,
                   true}),
     [](const auto& info) { return std::string(info.param.name); });

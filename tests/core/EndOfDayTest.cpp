@@ -626,6 +626,43 @@ TEST_F(EndOfDayTest, AFullyBuiltCastleBuildsNothing) {
     }
 }
 
+struct FirstWarDayCase {
+    const char* name;
+    int playerNation;
+    int owner;  // of castle 27; its only neighbour, castle 26, belongs to another side
+    int gameDay;
+    bool checks;
+};
+
+class FirstWarDay : public EndOfDayTest, public ::testing::WithParamInterface<FirstWarDayCase> {};
+
+TEST_P(FirstWarDay, DeclarationsStartOnTheSidesOwnDay) {
+    const FirstWarDayCase& c = GetParam();
+    UserData& ud = newCampaign(c.playerNation);
+    ud.gameDay = c.gameDay;
+    CastleObj& k = castle(ud, 27);
+    k.nation = c.owner;
+    k.ether = 1000000;
+    markFullyBuilt(k);  // no building draws, so any draw is the declaration's
+    castle(ud, 26).nation = c.owner == NationNeutral ? 2 : NationNeutral;
+    castle(ud, 26).ether = 0;
+    script(c.checks ? std::vector<double>{0} : std::vector<double>{});
+
+    ud.enemyCastleEvent(indexOf(27));
+
+    EXPECT_EQ(hasEvent(ud, 26, 27), c.checks);
+    EXPECT_EQ(drawBounds(), c.checks ? std::vector<Bounds>{whole(0, 1000)} : std::vector<Bounds>{});
+    EXPECT_EQ(scriptLeft(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EndOfDay, FirstWarDay,
+    ::testing::Values(FirstWarDayCase{"nationDay5", 1, 2, 5, false}, FirstWarDayCase{"nationDay6", 1, 2, 6, true},
+                      FirstWarDayCase{"monstersDay8", 1, 0, 8, false}, FirstWarDayCase{"monstersDay9", 1, 0, 9, true},
+                      FirstWarDayCase{"monstersHardNationDay6", 3, 0, 6, false},
+                      FirstWarDayCase{"monstersHardNationDay7", 3, 0, 7, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(EndOfDayTest, ThePlayersCastlesHaveNoRivalTurn) {
     UserData& ud = newCampaign(1);
     ud.gameDay = 100;

@@ -388,7 +388,7 @@ const BrokenFile kBroken[] = {
     // counts
     {"FormationCountAboveNine", false, -1, at::kForm0, 10},
     {"FormationCountNegative", false, -1, at::kForm0, -1},
-    {"GarrisonCountAbove72", false, -1, at::kGarrison0, 73},
+    {"GarrisonCountAboveTheBoard", false, -1, at::kGarrison0, 26 * 12 + 1},
     {"GarrisonCountHuge", false, -1, at::kGarrison40, INT_MAX},
     {"MacroCountBeyondTheStream", false, -1, at::kMacros, 100000},
     {"MacroCountNegative", false, -1, at::kMacros, INT_MIN},
