@@ -34,7 +34,6 @@ public:
     static constexpr int kHeroCount = 40;
     static constexpr int kFormationCount = 12;
     static constexpr int kClassCount = 25;
-    static constexpr int kSaveEndMarker = 2015;
 
     // --- life cycle -------------------------------------------------------
     // Creates the campaign of DataManager's currentSlot from its slot file on
