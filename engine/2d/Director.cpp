@@ -136,6 +136,10 @@ void Director::replaceScene(Scene* scene) {
     scene->retain();
     if (_transition) {
         logError("Director::replaceScene: a transition is running; the replacement waits for it");
+        // Only the last request waits: an earlier one would otherwise never run.
+        if (!_queued.empty()) logWarning("Director::replaceScene: an earlier replacement was superseded");
+        for (Scene* s : _queued) s->release();
+        _queued.clear();
         _queued.push_back(scene);
         return;
     }

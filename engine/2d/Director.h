@@ -93,7 +93,7 @@ private:
 
     Scene* _running = nullptr;
     Scene* _pending = nullptr;  // retained; may be a TransitionScene
-    std::vector<Scene*> _queued;  // requests made during a transition
+    std::vector<Scene*> _queued;  // the last request made during a transition
     TransitionScene* _transition = nullptr;
     double _transitionElapsed = 0.0;
     std::vector<SceneSwitch> _switches;

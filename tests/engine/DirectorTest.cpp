@@ -94,6 +94,26 @@ TEST_F(DirectorTest, ReplacementRulesWhilePendingOrTransitioning) {
     EXPECT_EQ(std::count(events.begin(), events.end(), "destroy d"), 1);
 }
 
+TEST_F(DirectorTest, OnlyTheLastRequestMadeDuringATransitionRunsAfterIt) {
+    director()->runWithScene(TracedScene::create("a"));
+    auto* b = TracedScene::create("b");
+    director()->replaceScene(TransitionFade::create(0.5f, b));
+    stepFrames(1);
+    expectErrorLog("a transition is running");
+    director()->replaceScene(TracedScene::create("c"));
+    auto* d = TracedScene::create("d");
+    director()->replaceScene(d);  // supersedes c
+    EXPECT_TRUE(Log::contains("superseded"));
+    stepFrames(29);
+    EXPECT_EQ(director()->getRunningScene(), b);
+    stepFrames(1);
+    EXPECT_EQ(director()->getRunningScene(), d);
+    EXPECT_FALSE(director()->hasPendingScene());
+    // c never entered and is gone; nothing is left waiting.
+    std::vector<std::string> expected{"init a", "init b", "init c", "init d", "destroy c", "destroy a", "destroy b"};
+    EXPECT_EQ(events, expected);
+}
+
 TEST_F(DirectorTest, StoppedAnimationSkipsWholeFramesAndTasksWait) {
     director()->runWithScene(Scene::create());
     int ran = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/2d/Scene.h"
+#include "engine/actions/ActionInterval.h"
 #include "engine/base/Ref.h"
 #include "support/Harness.h"
 
@@ -39,6 +40,41 @@ TEST_F(NodeTest, TransformPlacesAnchorOrLowerLeftAndScalesAboutAnchor) {
     expectNear(rot->convertToNodeSpace(Vec2(0, -10)), Vec2(10, 0));
 }
 
+// Layers keep their lower-left corner at the position and scale about the
+// anchor; the camera and board layouts of the game are built on that.
+struct LayerPlacement {
+    const char* what;
+    Vec2 anchor;
+    float scale;
+    Vec2 position;
+    Vec2 local;
+    Vec2 world;
+};
+
+TEST_F(NodeTest, LayerPlacementsTheScreensRelyOn) {
+    const float W = 960, H = 640, fx = 700, s = 1.5f;
+    const LayerPlacement cases[] = {
+        // World map: position x = (W / 2 - focus x) x scale puts the focus at the centre.
+        {"focus formula", {0.5f, 0.5f}, s, {(W / 2 - fx) * s, 0}, {fx, H / 2}, {W / 2, H / 2}},
+        // Formation board: scaled 0.7 about its centre.
+        {"formation board centre", {0.5f, 0.5f}, 0.7f, {0, 0}, {W / 2, H / 2}, {W / 2, H / 2}},
+        {"formation board corner", {0.5f, 0.5f}, 0.7f, {0, 0}, {0, 0}, {W / 2 * 0.3f, H / 2 * 0.3f}},
+        // Battle board anchored at (1,1): the upper-right corner stays put whatever the scale.
+        {"board anchor (1,1) corner", {1, 1}, 0.5f, {-100, -50}, {W, H}, {W - 100, H - 50}},
+        {"board anchor (1,1) origin", {1, 1}, 0.5f, {-100, -50}, {0, 0}, {W / 2 - 100, H / 2 - 50}},
+    };
+    for (const LayerPlacement& c : cases) {
+        SCOPED_TRACE(c.what);
+        RefPtr<Layer> layer(Layer::create());
+        layer->setContentSize(Size(W, H));
+        layer->setAnchorPoint(c.anchor);
+        layer->setScale(c.scale);
+        layer->setPosition(c.position);
+        expectNear(layer->convertToWorldSpace(c.local), c.world);
+        expectNear(layer->convertToNodeSpace(c.world), c.local);
+    }
+}
+
 TEST_F(NodeTest, BoundingBoxUnderScaleMirrorAndRotation) {
     RefPtr<Node> n(Node::create());
     n->setContentSize(Size(40, 20));
@@ -70,6 +106,37 @@ TEST_F(NodeTest, ChildrenStaySortedAndZResetMovesAfterEquals) {
     parent->addChild(a);  // already has a parent
     expectErrorLog("already has a parent");
     EXPECT_EQ(parent->getChildrenCount(), 3u);
+}
+
+TEST_F(NodeTest, DrawOrderVisitsNegativeZBeforeTheNodeAndTheRestAfter) {
+    RefPtr<Node> root(Node::create());
+    Node* back = Node::create();
+    Node* front = Node::create();
+    Node* zero = Node::create();
+    root->addChild(front, 5);
+    root->addChild(zero, 0);
+    root->addChild(back, -1);
+    std::vector<Node*> seen;
+    root->visit([&](Node* n) { seen.push_back(n); });
+    EXPECT_EQ(seen, (std::vector<Node*>{back, root.get(), zero, front}));
+}
+
+TEST_F(NodeTest, RemovalWithoutCleanupHoldsActionsUntilTheNodeIsBack) {
+    Scene* scene = Scene::create();
+    director()->runWithScene(scene);
+    RefPtr<Node> node(Node::create());
+    scene->addChild(node.get());
+    node->runAction(MoveBy::create(1.0f, Vec2(60, 0)));
+    stepFrames(30);
+    EXPECT_NEAR(node->getPositionX(), 30, 1e-3);
+    node->removeFromParentAndCleanup(false);
+    stepFrames(20);
+    EXPECT_NEAR(node->getPositionX(), 30, 1e-3);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
+    scene->addChild(node.get());
+    stepFrames(30);
+    EXPECT_FLOAT_EQ(node->getPositionX(), 60);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
 }
 
 TEST_F(NodeTest, AutoreleasedNodesLiveUntilPoolDrainsUnlessRetained) {

@@ -16,11 +16,23 @@
 #include "engine/2d/Texture.h"
 #include "engine/base/Random.h"
 #include "engine/base/TaskQueue.h"
+#include "engine/platform/Application.h"
 #include "engine/ui/WebView.h"
+#include "host/CallSurface.h"
 
 namespace testing_support {
 
 namespace fs = std::filesystem;
+
+namespace {
+// The host of the booted harness, ticked by every frame the harness steps.
+host::RecordingHost* gFrameHost = nullptr;
+}  // namespace
+
+void stepOneFrame(float dt) {
+    if (gFrameHost) gFrameHost->tick();
+    engine::Director::getInstance()->mainLoop(dt);
+}
 
 void EngineTest::SetUp() { boot(BootOptions{}); }
 
@@ -54,9 +66,21 @@ void EngineTest::boot(const BootOptions& options) {
     engine::Random::shared().setFailureHook([](const std::string& what) { ADD_FAILURE() << what; });
     engine::Rand48::shared().reset();
     engine::Rand48::shared().seed(options.systemSeed);
+    engine::Rand48::shared().setRecording(true);
     engine::Rand48::shared().setFailureHook([](const std::string& what) { ADD_FAILURE() << what; });
+    engine::AudioEngine::setExistsCheck(nullptr);
     engine::AudioEngine::setRecording(true);
     engine::AudioEngine::setFrameCounter([] { return engine::Director::getInstance()->getFrameIndex(); });
+
+    _host = std::make_unique<host::RecordingHost>();
+    _host->setFrameCounter([] {
+        engine::Director* d = engine::Director::peekInstance();
+        return d ? d->getFrameIndex() : 0L;
+    });
+    _host->setArchivePath(options.archivePath);
+    _host->setArchivePathSink([](const std::string& path) { engine::FileAccess::shared().setArchivePath(path); });
+    host::installHost(_host.get());
+    gFrameHost = _host.get();
     _booted = true;
 }
 
@@ -78,9 +102,17 @@ void EngineTest::shutdown() {
     restartGameProcess();
     engine::Director::destroyInstance();
     engine::AutoreleasePool::drain();
+    // Kept until here: screens tearing down still call the host.
+    if (_host) {
+        if (host::currentHost() == _host.get()) host::installHost(nullptr);
+        _host->waitForWorker();
+        gFrameHost = nullptr;
+        _host.reset();
+    }
     engine::TaskQueue::clear();
     resetEngineCaches();
     engine::AudioEngine::reset();
+    engine::AudioEngine::setExistsCheck(nullptr);
     engine::Random::shared().setFailureHook(nullptr);
     engine::Rand48::shared().setFailureHook(nullptr);
     std::error_code ec;
@@ -105,7 +137,7 @@ void EngineTest::TearDown() {
 }
 
 void EngineTest::stepFrames(int n, float dt) {
-    for (int i = 0; i < n; ++i) director()->mainLoop(dt);
+    for (int i = 0; i < n; ++i) stepOneFrame(dt);
 }
 
 void EngineTest::stepSeconds(float seconds, float dt) {
@@ -116,11 +148,39 @@ void EngineTest::stepSeconds(float seconds, float dt) {
 bool EngineTest::stepUntil(const std::function<bool()>& cond, int maxFrames) {
     for (int i = 0; i < maxFrames; ++i) {
         if (cond()) return true;
-        director()->mainLoop(1.0f / 60.0f);
+        stepOneFrame();
     }
     if (cond()) return true;
     ADD_FAILURE() << "condition not reached within " << maxFrames << " frames";
     return false;
+}
+
+bool EngineTest::finishTransition(int maxFrames) {
+    return stepUntil([this] { return !director()->isTransitionRunning() && !director()->hasPendingScene(); },
+                     maxFrames);
+}
+
+void EngineTest::setFrameSize(const engine::Size& pixels) {
+    engine::GLView::setDefaultFrameSize(pixels);
+    if (engine::GLView* view = director()->getOpenGLView()) view->setFrameSize(pixels.width, pixels.height);
+}
+
+void EngineTest::enterBackground() {
+    engine::Application* app = engine::Application::getInstance();
+    if (!app) {
+        ADD_FAILURE() << "enterBackground: no application object";
+        return;
+    }
+    app->applicationDidEnterBackground();
+}
+
+void EngineTest::enterForeground() {
+    engine::Application* app = engine::Application::getInstance();
+    if (!app) {
+        ADD_FAILURE() << "enterForeground: no application object";
+        return;
+    }
+    app->applicationWillEnterForeground();
 }
 
 }  // namespace testing_support

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/2d/Director.h"
 #include "engine/base/Types.h"
 #include "engine/platform/Platform.h"
+#include "host/RecordingHost.h"
 
 namespace testing_support {
 
@@ -29,7 +31,14 @@ struct BootOptions {
     std::optional<FixedClock> clock;
     uint32_t engineSeed = 12345;
     int64_t systemSeed = 12345;
+    // Absolute path of the expansion archive the host hands to the file access
+    // at setXAPKPath. Unset: there is none.
+    std::optional<std::string> archivePath;
 };
+
+// One frame as the app runs it: the booted harness's host ticks, then the
+// director's main loop steps. Input helpers that span frames use it too.
+void stepOneFrame(float dt = 1.0f / 60.0f);
 
 // Boots the stand-in engine headless for one test and tears it down again.
 // Log lines are captured; a test fails at teardown on an error line it did not
@@ -47,6 +56,20 @@ protected:
     void stepSeconds(float seconds, float dt = 1.0f / 60.0f);
     // Steps until cond() holds; fails the test after maxFrames.
     bool stepUntil(const std::function<bool()>& cond, int maxFrames = 600);
+    // Steps until no transition runs and no replacement waits.
+    bool finishTransition(int maxFrames = 600);
+
+    // The frame size of the current view and of views made later; the game
+    // makes its design-resolution choice from it when it starts.
+    void setFrameSize(const engine::Size& pixels);
+    // The application's hooks, as the desktop app calls them on minimise and
+    // restore. The test fails when no application object exists.
+    void enterBackground();
+    void enterForeground();
+
+    // Installed at boot and ticked once per frame, before the frame's drain. It
+    // records every call and answers faithfully unless the test says otherwise.
+    host::RecordingHost& recordingHost() { return *_host; }
 
     // Error lines containing this fragment do not fail the test.
     void expectErrorLog(const std::string& fragment) { _expectedErrors.push_back(fragment); }
@@ -63,6 +86,7 @@ private:
     void shutdown();
     void resetEngineCaches();
     std::string _writable;
+    std::unique_ptr<host::RecordingHost> _host;
     std::vector<std::string> _expectedErrors;
     bool _booted = false;
 };

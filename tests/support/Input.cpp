@@ -4,6 +4,7 @@
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListenerKeyboard.h"
 #include "engine/event/Touch.h"
+#include "support/Harness.h"
 
 namespace testing_support {
 namespace {
@@ -21,10 +22,9 @@ void tap(const engine::Node* node) {
 
 void drag(const std::vector<engine::Vec2>& path, float dt) {
     if (path.empty()) return;
-    auto* director = engine::Director::getInstance();
     dispatcher()->dispatchTouch(engine::TouchPhase::Began, 0, path.front());
     for (size_t i = 1; i < path.size(); ++i) {
-        director->mainLoop(dt);
+        stepOneFrame(dt);
         dispatcher()->dispatchTouch(engine::TouchPhase::Moved, 0, path[i]);
     }
     dispatcher()->dispatchTouch(engine::TouchPhase::Ended, 0, path.back());
@@ -33,5 +33,15 @@ void drag(const std::vector<engine::Vec2>& path, float dt) {
 void pressBack() { dispatcher()->dispatchKeyReleased(engine::KeyCode::Back); }
 
 void pressHome() { dispatcher()->dispatchKeyReleased(engine::KeyCode::Home); }
+
+void releaseKey(int code) { dispatcher()->dispatchKeyReleased(code); }
+
+void touches(engine::TouchPhase phase, const std::vector<std::pair<int, engine::Vec2>>& fingers) {
+    dispatcher()->dispatchTouches(phase, fingers);
+}
+
+void touch(engine::TouchPhase phase, int id, const engine::Vec2& point) {
+    dispatcher()->dispatchTouch(phase, id, point);
+}
 
 }  // namespace testing_support

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "engine/2d/Node.h"
 #include "engine/base/Types.h"
+#include "engine/event/Touch.h"
 
 namespace testing_support {
 
@@ -17,5 +19,12 @@ void tap(const engine::Node* node);
 void drag(const std::vector<engine::Vec2>& path, float dt = 1.0f / 60.0f);
 void pressBack();
 void pressHome();
+// Any key code, released.
+void releaseKey(int code);
+
+// One touch event: its phase and the fingers it carries as (id, location in
+// design points). A pinch is one event with two fingers.
+void touches(engine::TouchPhase phase, const std::vector<std::pair<int, engine::Vec2>>& fingers);
+void touch(engine::TouchPhase phase, int id, const engine::Vec2& point);
 
 }  // namespace testing_support
