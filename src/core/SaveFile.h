@@ -3,12 +3,14 @@
 #include <array>
 #include <vector>
 
+#include "core/DataManager.h"
 #include "core/EngageInfo.h"
 #include "core/HeroInfo.h"
 #include "core/SaveStream.h"
 #include "core/SlotData.h"
 #include "core/TransportData.h"
 #include "core/UnitTempObj.h"
+#include "core/UserData.h"
 
 class UserData;
 
@@ -17,11 +19,11 @@ class UserData;
 // campaign or slot list is only touched once a whole stream is known good.
 namespace SaveFile {
 
-constexpr int kSlotCount = 12;
-constexpr int kCastleCount = 41;
-constexpr int kHeroCount = 40;
-constexpr int kFormationCount = 12;
-constexpr int kClassCount = 25;
+constexpr int kSlotCount = DataManager::kSlotCount;
+constexpr int kCastleCount = UserData::kCastleCount;
+constexpr int kHeroCount = UserData::kHeroCount;
+constexpr int kFormationCount = UserData::kFormationCount;
+constexpr int kClassCount = UserData::kClassCount;
 constexpr int kIndexValuesPerSlot = 11;
 constexpr int kUnitValues = 16;
 // The last value of both streams; never checked on reading.
