@@ -144,16 +144,16 @@ std::string kindList(const std::vector<ArgKind>& kinds) {
     return s + ")";
 }
 
-std::string formatOne(const std::string& spec, char conversion, const FormatArg& arg) {
+std::string formatOne(const std::string& directive, char conversion, const FormatArg& arg) {
     switch (conversion) {
         case 'u': case 'x': case 'X':
-            return TextUtils::format(spec.c_str(), static_cast<unsigned>(arg.asInt()));
+            return TextUtils::format(directive.c_str(), static_cast<unsigned>(arg.asInt()));
         case 'd': case 'i':
-            return TextUtils::format(spec.c_str(), arg.asInt());
+            return TextUtils::format(directive.c_str(), arg.asInt());
         case 's':
-            return TextUtils::format(spec.c_str(), arg.asString().c_str());
+            return TextUtils::format(directive.c_str(), arg.asString().c_str());
         default:
-            return TextUtils::format(spec.c_str(), arg.asReal());
+            return TextUtils::format(directive.c_str(), arg.asReal());
     }
 }
 
