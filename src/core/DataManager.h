@@ -18,7 +18,7 @@ enum SceneId {
     ScenePrologue = 3,
     SceneWorldMap = 4,
     SceneFormation = 5,
-    SceneCastle = 6,
+    SceneManagement = 6,
     SceneHeroCards = 7,
     SceneBattle = 8,
     ScenePub = 9,
