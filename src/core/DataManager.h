@@ -8,7 +8,7 @@
 #include "core/SlotData.h"
 
 class DownloadScene;
-class TitleScene;
+class LiveTitle;
 class WorldMapScene;
 
 enum SceneId {
@@ -82,8 +82,8 @@ public:
     // --- live scenes and the early end of download --------------------------
     void setDownloadScene(DownloadScene* scene) { downloadScene = scene; }
     DownloadScene* getDownloadScene() const { return downloadScene; }
-    void setTitleScene(TitleScene* scene) { titleScene = scene; }
-    TitleScene* getTitleScene() const { return titleScene; }
+    void setTitleScene(LiveTitle* scene) { titleScene = scene; }
+    LiveTitle* getTitleScene() const { return titleScene; }
     void setWorldMapScene(WorldMapScene* scene) { worldMapScene = scene; }
     WorldMapScene* getWorldMapScene() const { return worldMapScene; }
     void setDownloadFile(bool done) { downloadFile = done; }
@@ -109,7 +109,7 @@ private:
     DataManager& operator=(const DataManager&) = delete;
 
     DownloadScene* downloadScene = nullptr;
-    TitleScene* titleScene = nullptr;
+    LiveTitle* titleScene = nullptr;
     WorldMapScene* worldMapScene = nullptr;
     bool downloadFile = false;
 };

@@ -85,8 +85,10 @@ SaveBytes runCipher(const unsigned char* data, size_t size, bool encrypt) {
 }
 
 Fault gFault = Fault::None;
+int gFaultCountdown = 0;  // writes left until the faulty one; 0: none armed
 
 Fault takeFault() {
+    if (gFaultCountdown <= 0 || --gFaultCountdown > 0) return Fault::None;
     Fault f = gFault;
     gFault = Fault::None;
     return f;
@@ -230,6 +232,11 @@ bool readForLoad(const std::string& path, const char* what, const char* localLin
     return true;
 }
 
-void failNextWriteForTests(Fault fault) { gFault = fault; }
+void failWriteForTests(int k, Fault fault) {
+    gFault = k > 0 ? fault : Fault::None;
+    gFaultCountdown = fault == Fault::None ? 0 : k;
+}
+
+void failNextWriteForTests(Fault fault) { failWriteForTests(1, fault); }
 
 }  // namespace SaveStream

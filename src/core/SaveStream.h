@@ -89,8 +89,10 @@ bool moveAside(const std::string& path);
 // the log; `localLine` is logged once the plain stream is in hand.
 bool readForLoad(const std::string& path, const char* what, const char* localLine, SaveBytes& plain);
 
-// Tests: make the next writeAtomic fail at one of its steps.
+// Tests: make the k-th writeAtomic from now (1: the next one) fail at one of
+// its steps; the writes before it succeed. k <= 0 or Fault::None disarms.
 enum class Fault { None, Open, Write, Sync, Rename };
+void failWriteForTests(int k, Fault fault);
 void failNextWriteForTests(Fault fault);
 
 }  // namespace SaveStream

@@ -6,13 +6,12 @@
 
 #include "campaign/WorldMapScene.h"
 #include "core/DataManager.h"
-#include "core/FileOperation.h"
 #include "engine/base/Log.h"
 #include "engine/base/TaskQueue.h"
-#include "frontend/TitleScene.h"
 #include "host/NativeCallbacks.h"
 #include "shell/DownloadScene.h"
 #include "shell/GooglePlayIAB.h"
+#include "shell/LiveTitle.h"
 
 namespace {
 
@@ -36,34 +35,29 @@ void runEndDownload() {
 }
 
 void runGooglePlaySignedResult() {
-    if (TitleScene* title = DataManager::getInstance()->getTitleScene()) title->refreshSignBtn();
+    if (LiveTitle* title = DataManager::getInstance()->getTitleScene()) title->refreshSignBtn();
     engine::log("[googlePlaySignedResult] end");
 }
 
-void runGooglePlayCloudSaveComplete() { DataManager::getInstance()->cloudTransferState = CloudFileDone; }
+// The cloud answers belong to the live title's transfer, which matches them to
+// what it waits for; with no title there is nothing they could belong to.
+void runGooglePlayCloudSaveComplete() {
+    if (LiveTitle* title = DataManager::getInstance()->getTitleScene())
+        title->cloudSaveComplete();
+    else
+        engine::logWarning("googlePlayCloudSaveComplete: no title screen, answer dropped");
+}
 
 void runGoogleCloudDataLoad(std::optional<std::vector<uint8_t>> bytes, int fileIndex) {
     engine::log("[googleCloudDataLoad] start, file index : %d", fileIndex);
-    DataManager* data = DataManager::getInstance();
-    if (bytes) {
-        // The copy was made once, when the answer was queued; it is freed
-        // with `bytes` at the end of this call.
-        size_t size = bytes->size();
-        engine::log("loadDataSize: %d", static_cast<int>(std::min<size_t>(size, INT_MAX)));
-        if (fileIndex < 0 || fileIndex >= FileOperation::kFileCount) {
-            engine::logWarning("googleCloudDataLoad: file index %d is not 0..%d, nothing written", fileIndex,
-                               FileOperation::kFileCount - 1);
-        } else if (size > static_cast<size_t>(INT_MAX)) {
-            engine::logWarning("googleCloudDataLoad: %zu bytes is no save file, nothing written", size);
-        } else if (size > NativeBridgeCallbacks::kMaxNoCopyBytes) {
-            if (data->getTitleScene())
-                TitleScene::CloudLoadAndLocalSave(reinterpret_cast<const char*>(bytes->data()),
-                                                  static_cast<int>(size), fileIndex);
-        }
-    }
+    // The copy was made once, when the answer was queued; it is freed with
+    // `bytes` at the end of this call.
+    if (bytes) engine::log("loadDataSize: %d", static_cast<int>(std::min<size_t>(bytes->size(), INT_MAX)));
+    if (LiveTitle* title = DataManager::getInstance()->getTitleScene())
+        title->cloudDataLoad(bytes ? &*bytes : nullptr, fileIndex);
+    else
+        engine::logWarning("googleCloudDataLoad: no title screen, copy of file %d dropped", fileIndex);
     engine::log("[googleCloudDataLoad] end");
-    // The title's load poll moves on whatever came back.
-    data->cloudTransferState = CloudFileDone;
 }
 
 void runResultKlemvoEvent(int code) {

@@ -11,9 +11,6 @@
 // manager's scene pointers (a screen that is not live is skipped).
 namespace NativeBridgeCallbacks {
 
-// A cloud answer of this many bytes or fewer counts as no copy.
-constexpr size_t kMaxNoCopyBytes = 100;
-
 void refreshProgress(int percent);
 void endDownload();
 void googlePlaySignedResult();

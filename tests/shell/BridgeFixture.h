@@ -8,11 +8,11 @@
 #include "core/DataManager.h"
 #include "engine/base/Ref.h"
 #include "engine/base/TaskQueue.h"
-#include "frontend/TitleScene.h"
 #include "host/CallSurface.h"
 #include "host/RecordingHost.h"
 #include "shell/DownloadScene.h"
 #include "shell/GooglePlayIAB.h"
+#include "shell/LiveTitle.h"
 #include "shell/NativeCallbacks.h"
 #include "shell/NativeUtils.h"
 #include "support/Harness.h"
@@ -39,13 +39,20 @@ private:
     Heard& _heard;
 };
 
-class FakeTitleScene : public TitleScene {
+class FakeTitleScene : public engine::Layer, public LiveTitle {
 public:
     explicit FakeTitleScene(Heard& heard) : _heard(heard) {}
     // As the real title does: the state is read back from the host.
     void refreshSignBtn() override {
         _heard.note(std::string("title.refreshSignBtn ") + (NativeUtils::isSignedIn() ? "in" : "out"));
     }
+    void cloudSaveComplete() override { _heard.note("title.cloudSaveComplete"); }
+    void cloudDataLoad(const std::vector<uint8_t>* bytes, int fileIndex) override {
+        _heard.note("title.cloudDataLoad " + (bytes ? std::to_string(bytes->size()) : std::string("null")) + " " +
+                    std::to_string(fileIndex));
+        if (bytes) copies.push_back(*bytes);
+    }
+    std::vector<std::vector<uint8_t>> copies;
 
 private:
     Heard& _heard;

@@ -1,8 +1,6 @@
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -13,7 +11,6 @@
 #include "BridgeFixture.h"
 #include "core/CloudCopy.h"
 #include "core/FileOperation.h"
-#include "core/SaveFile.h"
 #include "core/UserData.h"
 #include "engine/base/Log.h"
 #include "host/NativeCallbacks.h"
@@ -32,11 +29,6 @@ std::string joined(const std::vector<std::string>& items) {
     std::string out;
     for (const auto& s : items) out += (out.empty() ? "" : "; ") + s;
     return out;
-}
-
-std::vector<uint8_t> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 class NativeBridgeTest : public BridgeTest {
@@ -96,14 +88,20 @@ TEST_F(NativeBridgeTest, EachCallbackReachesItsScreenOnlyWhenItIsLive) {
          "title.refreshSignBtn out | " + idle},
         {"googlePlaySignedResult, no title", Target::Title, false, [] { host::deliverGooglePlaySignedResult(); },
          " | " + idle},
+        // The cloud answers go to the title's transfer, which alone moves the state.
         {"googlePlayCloudSaveComplete", Target::Title, true, [] { host::deliverGooglePlayCloudSaveComplete(); },
-         " | downloadFile=0 cloud=2 busy=1"},
+         "title.cloudSaveComplete | " + idle},
         {"googlePlayCloudSaveComplete, no title", Target::Title, false,
-         [] { host::deliverGooglePlayCloudSaveComplete(); }, " | downloadFile=0 cloud=2 busy=1"},
+         [] { host::deliverGooglePlayCloudSaveComplete(); }, " | " + idle},
         {"googleCloudDataLoad null", Target::Title, true, [] { host::deliverGoogleCloudDataLoad(std::nullopt, 3); },
-         " | downloadFile=0 cloud=2 busy=1"},
+         "title.cloudDataLoad null 3 | " + idle},
+        {"googleCloudDataLoad 0 bytes", Target::Title, true,
+         [] { host::deliverGoogleCloudDataLoad(std::vector<uint8_t>{}, 12); }, "title.cloudDataLoad 0 12 | " + idle},
+        {"googleCloudDataLoad, index out of range", Target::Title, true,
+         [] { host::deliverGoogleCloudDataLoad(std::vector<uint8_t>(300, 7), 13); },
+         "title.cloudDataLoad 300 13 | " + idle},
         {"googleCloudDataLoad null, no title", Target::Title, false,
-         [] { host::deliverGoogleCloudDataLoad(std::nullopt, 3); }, " | downloadFile=0 cloud=2 busy=1"},
+         [] { host::deliverGoogleCloudDataLoad(std::nullopt, 3); }, " | " + idle},
         {"resultKlemvoEvent 0", Target::WorldMap, true, [] { host::deliverResultKlemvoEvent(0); },
          "map.couponEventResult 0 | " + idle},
         {"resultKlemvoEvent 6", Target::WorldMap, true, [] { host::deliverResultKlemvoEvent(6); },
@@ -167,13 +165,12 @@ TEST_F(NativeBridgeTest, AnswersFromAnotherThreadRunOnlyInTheNextFrameOnTheMainL
 
 TEST_F(NativeBridgeTest, TheGamesEntriesQueueEvenOnTheMainThread) {
     makeWorldMapLive();
+    makeTitleLive();
     NativeBridgeCallbacks::unityAdsReward(0);
     NativeBridgeCallbacks::googlePlayCloudSaveComplete();
     EXPECT_TRUE(heard.events.empty());
-    EXPECT_EQ(data()->cloudTransferState, CloudReady);
     frame();
-    EXPECT_EQ(heard.events, std::vector<std::string>{"map.unityRewardSucess 0"});
-    EXPECT_EQ(data()->cloudTransferState, CloudFileDone);
+    EXPECT_EQ(heard.events, (std::vector<std::string>{"map.unityRewardSucess 0", "title.cloudSaveComplete"}));
 }
 
 TEST_F(NativeBridgeTest, AnswersWaitWhileTheApplicationIsInTheBackground) {
@@ -189,110 +186,41 @@ TEST_F(NativeBridgeTest, AnswersWaitWhileTheApplicationIsInTheBackground) {
 
 // --- cloud copies ----------------------------------------------------------------
 
-struct CloudRow {
-    const char* name;
-    std::function<std::optional<std::vector<uint8_t>>(const std::vector<uint8_t>&)> bytes;
-    int fileIndex;
-    bool titleLive;
-    bool handedToTitle;  // the title's writer saw the bytes
-    bool fileReplaced;
-};
-
-TEST_F(NativeBridgeTest, GoogleCloudDataLoadWritesOnlyACopyOfMoreThan100BytesForALiveTitle) {
-    // A real slot index copy, different from the local one.
-    std::vector<SlotData*> slots;
-    for (int n = 1; n <= 12; ++n) {
-        auto* s = new SlotData();
-        s->slotNumber = n;
-        slots.push_back(s);
-    }
-    slots[2]->used = true;
-    slots[2]->nation = 2;
-    slots[2]->gameDay = 77;
-    slots[2]->ruledWorldCount = 9;
-    const SaveBytes stream = SaveFile::buildIndexStream(slots);
-    for (SlotData* s : slots) delete s;
-    const std::vector<uint8_t> copy(stream.begin(), stream.end());
-    ASSERT_GT(copy.size(), 101u);
-
-    auto prefix = [](size_t n) {
-        return [n](const std::vector<uint8_t>& c) { return std::optional<std::vector<uint8_t>>(
-                                                        std::vector<uint8_t>(c.begin(), c.begin() + long(n))); };
-    };
-    auto whole = [](const std::vector<uint8_t>& c) { return std::optional<std::vector<uint8_t>>(c); };
-    auto null = [](const std::vector<uint8_t>&) { return std::optional<std::vector<uint8_t>>(); };
-
-    const std::vector<CloudRow> rows = {
-        {"null", null, 0, true, false, false},
-        {"empty", prefix(0), 0, true, false, false},
-        {"100 bytes", prefix(100), 0, true, false, false},
-        // Handed over, and then refused by the title's check of the stream.
-        {"101 bytes", prefix(101), 0, true, true, false},
-        {"whole copy", whole, 0, true, true, true},
-        {"whole copy, no title", whole, 0, false, false, false},
-        {"index 13", whole, 13, true, false, false},
-        {"index -1", whole, -1, true, false, false},
-    };
-    expectErrorLog("refused, local file kept");
-    expectErrorLog("slot data rejected");
-
-    const std::string path = FileOperation::getFilePath(0);
-    for (const CloudRow& row : rows) {
-        SCOPED_TRACE(row.name);
-        dropScreens();
-        // The local index as a fresh start leaves it.
-        ASSERT_TRUE(data()->saveSlotData(0, 1, 0, 0, 0));
-        const std::vector<uint8_t> before = readFile(path);
-        ASSERT_FALSE(before.empty());
-        if (row.titleLive) makeTitleLive();
-        data()->cloudTransferState = CloudWaiting;
-        engine::Log::clear();
-
-        host::deliverGoogleCloudDataLoad(row.bytes(copy), row.fileIndex);
-        frame();
-
-        EXPECT_EQ(data()->cloudTransferState, CloudFileDone) << "the load poll always moves on";
-        EXPECT_EQ(linesContaining("saveTempFile, path = "), row.handedToTitle ? 1u : 0u);
-        std::optional<std::vector<uint8_t>> sent = row.bytes(copy);
-        if (sent) {
-            EXPECT_EQ(linesContaining("loadDataSize: " + std::to_string(sent->size())), 1u);
-        } else {
-            EXPECT_EQ(linesContaining("loadDataSize"), 0u);
-        }
-        if (row.fileIndex < 0 || row.fileIndex > 12) {
-            EXPECT_EQ(linesContaining("nothing written"), 1u);
-        }
-        if (row.fileReplaced) {
-            SaveBytes local;
-            ASSERT_TRUE(CloudCopy::exportFile(0, local));
-            EXPECT_EQ(std::vector<uint8_t>(local.begin(), local.begin() + long(copy.size())), copy);
-        } else {
-            EXPECT_EQ(readFile(path), before);
-        }
-    }
-}
-
-TEST_F(NativeBridgeTest, ACloudSaveAndLoadRoundTripThroughTheHostRestoresTheFileByteForByte) {
+TEST_F(NativeBridgeTest, CloudCopiesTravelThroughTheHostByteForByteAndNothingIsWrittenByTheBridge) {
     makeTitleLive();
     SaveBytes plain;
     ASSERT_TRUE(CloudCopy::exportFile(0, plain));
     const std::string path = FileOperation::getFilePath(0);
-    const std::vector<uint8_t> original = readFile(path);
+    const std::vector<uint8_t> sent(plain.begin(), plain.end());
 
-    data()->cloudTransferState = CloudWaiting;
     JNIBridge::googleCloudSave(reinterpret_cast<const char*>(plain.data()), int(plain.size()), 0);
-    EXPECT_EQ(data()->cloudTransferState, CloudWaiting) << "never answered inside the call";
+    EXPECT_TRUE(heard.events.empty()) << "never answered inside the call";
     frame();
-    EXPECT_EQ(data()->cloudTransferState, CloudFileDone);
+    EXPECT_EQ(heard.events, std::vector<std::string>{"title.cloudSaveComplete"});
     ASSERT_EQ(recording.cloudCopies().count(0), 1u);
-    EXPECT_EQ(recording.cloudCopies().at(0), std::vector<uint8_t>(plain.begin(), plain.end()));
+    EXPECT_EQ(recording.cloudCopies().at(0), sent);
 
     fs::remove(path);
-    data()->cloudTransferState = CloudWaiting;
     JNIBridge::googleCloudLoad(0);
+    JNIBridge::googleCloudLoad(5);  // never saved: the host answers null
     frame();
-    EXPECT_EQ(data()->cloudTransferState, CloudFileDone);
-    EXPECT_EQ(readFile(path), original);
+    EXPECT_EQ(heard.events, (std::vector<std::string>{"title.cloudSaveComplete",
+                                                      "title.cloudDataLoad " + std::to_string(sent.size()) + " 0",
+                                                      "title.cloudDataLoad null 5"}));
+    ASSERT_EQ(title->copies.size(), 1u);
+    EXPECT_EQ(title->copies[0], sent);
+    EXPECT_EQ(linesContaining("loadDataSize: " + std::to_string(sent.size())), 1u);
+    EXPECT_FALSE(fs::exists(path)) << "only the title's transfer writes save files";
+}
+
+TEST_F(NativeBridgeTest, CloudAnswersWithNoTitleLiveAreDroppedAndLogged) {
+    host::deliverGooglePlayCloudSaveComplete();
+    host::deliverGoogleCloudDataLoad(std::vector<uint8_t>(400, 1), 2);
+    frame();
+    EXPECT_TRUE(heard.events.empty());
+    EXPECT_EQ(data()->cloudTransferState, CloudReady);
+    EXPECT_EQ(linesContaining("answer dropped"), 1u);
+    EXPECT_EQ(linesContaining("copy of file 2 dropped"), 1u);
 }
 
 // --- the host's other answers, end to end ------------------------------------

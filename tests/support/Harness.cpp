@@ -4,6 +4,7 @@
 #include <random>
 
 #include "core/DataManager.h"
+#include "core/SaveStream.h"
 #include "core/UserData.h"
 #include "engine/2d/GLView.h"
 #include "engine/audio/AudioEngine.h"
@@ -100,6 +101,8 @@ void EngineTest::resetEngineCaches() {
 
 void EngineTest::shutdown() {
     restartGameProcess();
+    // A fault armed and never reached must not hit the next test.
+    SaveStream::failWriteForTests(0, SaveStream::Fault::None);
     engine::Director::destroyInstance();
     engine::AutoreleasePool::drain();
     // Kept until here: screens tearing down still call the host.
