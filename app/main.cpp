@@ -14,6 +14,7 @@
 #include "engine/platform/Platform.h"
 #include "host/CallSurface.h"
 #include "host/DesktopHost.h"
+#include "RegisterScreens.h"
 #include "shell/GameApplication.h"
 
 // Desktop program: boots the engine with the desktop host, starts the game and
@@ -106,6 +107,7 @@ void runGame(const Options& options) {
     desktopHost.setArchivePathSink([](const std::string& path) { engine::FileAccess::shared().setArchivePath(path); });
     host::installHost(&desktopHost);
 
+    registerScreens();
     GameApplication* app = nativeAppStart();
     desktopHost.launch();
     if (!app->run()) {

@@ -8,6 +8,28 @@
 
 namespace SceneChange {
 
+const char* screenName(Screen screen) {
+    switch (screen) {
+        case Screen::Download: return "Download";
+        case Screen::MakerLogo: return "MakerLogo";
+        case Screen::SeriesLogo: return "SeriesLogo";
+        case Screen::Title: return "Title";
+        case Screen::SaveSlots: return "SaveSlots";
+        case Screen::Prologue: return "Prologue";
+        case Screen::Loading: return "Loading";
+        case Screen::WorldMap: return "WorldMap";
+        case Screen::Formation: return "Formation";
+        case Screen::Castle: return "Castle";
+        case Screen::HeroCards: return "HeroCards";
+        case Screen::Battle: return "Battle";
+        case Screen::Pub: return "Pub";
+        case Screen::Epilogue: return "Epilogue";
+        case Screen::Credits: return "Credits";
+        case Screen::Exit: return "Exit";
+    }
+    return "unknown";
+}
+
 Transition transitionFor(Screen from, Screen to) {
     using engine::TransitionKind;
     if (from == Screen::Title && (to == Screen::SaveSlots || to == Screen::Exit)) return {TransitionKind::Fade, 0.3f};
@@ -31,7 +53,8 @@ bool go(const Route& route, const Factory& createDestination) {
 
     engine::Scene* destination = createDestination ? createDestination() : nullptr;
     if (!destination) {
-        engine::logError("SceneChange::go: the destination scene could not be created");
+        engine::logError("SceneChange::go: the destination scene could not be created (screen %s, scene id %d)",
+                         screenName(route.to), DataManager::getInstance()->sceneId);
         return false;
     }
 

@@ -39,6 +39,9 @@ inline constexpr const char* kMusicIntro = "sound/BGM_intro.mp3";
 inline constexpr const char* kMusicWorldMap = "sound/BGM_worldMap.mp3";
 inline constexpr const char* kMusicBattle = "sound/BGM_battle.mp3";
 
+// The screen's name, for log lines.
+const char* screenName(Screen screen);
+
 struct Route {
     Screen from;
     Screen to;                 // the scene created here (Loading when going through it)
@@ -57,7 +60,8 @@ Transition transitionFor(Screen from, Screen to);
 
 using Factory = std::function<engine::Scene*()>;
 
-// False (logged) when the factory gives no scene; the running scene stays.
+// False when the factory gives no scene: one error line naming the screen and
+// the scene id; nothing is replaced and the running scene stays.
 bool go(const Route& route, const Factory& createDestination);
 
 }  // namespace SceneChange

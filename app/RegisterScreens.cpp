@@ -1,0 +1,9 @@
+#include "RegisterScreens.h"
+
+#include "shell/ScreenTable.h"
+
+// One row per screen, added as each screen lands, for example
+//   ScreenTable::add(Screen::WorldMap, &WorldMapScene::createScene);
+void registerScreens() {
+    using SceneChange::Screen;
+}
