@@ -7,6 +7,7 @@
 #include "core/DataManager.h"
 #include "core/HeroTable.h"
 #include "core/PurchaseListener.h"
+#include "core/SaturatingMath.h"
 #include "engine/base/Log.h"
 
 // Life cycle, the new campaign, building slots and the plain queries. The unit
@@ -33,11 +34,6 @@ constexpr MacroGroup kMacroGroups[] = {
     {10903, 10419, 10427},
     {10904, 10428, 10436},
 };
-
-int saturatingAdd(int a, int b) {
-    long long sum = static_cast<long long>(a) + b;
-    return static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
-}
 }  // namespace
 
 // --- life cycle ---------------------------------------------------------------
@@ -327,8 +323,8 @@ int UserData::getEnemyBattleMacro(int code) {
 // --- purchases ------------------------------------------------------------------------
 
 void UserData::inAppPurchaseSuccess(int funds, int orbsBought, bool fundsPack) {
-    warFunds = saturatingAdd(warFunds, funds);
-    orbs = saturatingAdd(orbs, orbsBought);
+    warFunds = SaturatingMath::add(warFunds, funds);
+    orbs = SaturatingMath::add(orbs, orbsBought);
     if (purchaseLayer) purchaseLayer->successPurchase(funds, orbsBought, fundsPack);
     saveGame();
     DataManager::getInstance()->saveSlotData(getRuledWorldCount(), gameDay, warFunds, orbs, clearCount);
