@@ -41,8 +41,20 @@ constexpr MacroGroup kMacroGroups[] = {
 UserData* UserData::getInstance() {
     if (!gUserData) {
         gUserData = new UserData();
-        // A slot without a readable file starts from the new campaign, saved at once.
-        if (!gUserData->loadGame()) gUserData->saveGame();
+        // A slot without a readable file starts from the new campaign, saved at
+        // once, and the slot list says so.
+        if (!gUserData->loadGame()) {
+            gUserData->saveGame();
+            SlotData fresh;
+            fresh.used = true;
+            fresh.nation = gUserData->myNation;
+            fresh.ruledWorldCount = gUserData->getRuledWorldCount();
+            fresh.gameDay = gUserData->gameDay;
+            fresh.warFunds = gUserData->warFunds;
+            fresh.orbs = gUserData->orbs;
+            fresh.clearCount = gUserData->clearCount;
+            DataManager::getInstance()->markSlotReplaced(gUserData->slotNumber, fresh);
+        }
     }
     return gUserData;
 }
