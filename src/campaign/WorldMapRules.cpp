@@ -8,6 +8,7 @@
 #include "core/BuildingPrices.h"
 #include "core/CastleMap.h"
 #include "core/DataManager.h"
+#include "core/RollingCounter.h"
 #include "core/UserData.h"
 #include "engine/base/Log.h"
 #include "engine/base/TextUtils.h"
@@ -162,23 +163,7 @@ float WorldMapRules::pinchScale(float scale, float oldDistance, float newDistanc
     return std::clamp(scale, kMinScale, kMaxScale);
 }
 
-int WorldMapRules::counterStep(int shown, int target) {
-    long long d = std::llabs(static_cast<long long>(target) - shown);
-    int step = 0;
-    if (d > 100000)
-        step = 100000;
-    else if (d > 10000)
-        step = 10000;
-    else if (d > 1000)
-        step = 1000;
-    else if (d > 100)
-        step = 100;
-    else if (d > 14)
-        step = 14;
-    else
-        return target;
-    return target > shown ? shown + step : shown - step;
-}
+int WorldMapRules::counterStep(int shown, int target) { return RollingCounter::stepMoney(shown, target); }
 
 WorldMapRules::IncomeRange WorldMapRules::increaseInfo(const UserData& user) {
     IncomeRange range;
