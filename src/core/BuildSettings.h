@@ -6,4 +6,6 @@ namespace BuildSettings {
 const char* saveKeyText();
 const char* applicationId();
 const char* leaderboardId();
+// The option window's community page.
+const char* communityUrl();
 }  // namespace BuildSettings

@@ -7,7 +7,6 @@
 #include "core/DataManager.h"
 #include "core/HeroTable.h"
 #include "core/PurchaseListener.h"
-#include "core/SaturatingMath.h"
 #include "engine/base/Log.h"
 
 // Life cycle, the new campaign, building slots and the plain queries. The unit
@@ -34,6 +33,11 @@ constexpr MacroGroup kMacroGroups[] = {
     {10903, 10419, 10427},
     {10904, 10428, 10436},
 };
+
+int saturatingAdd(int a, int b) {
+    long long sum = static_cast<long long>(a) + b;
+    return static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
+}
 }  // namespace
 
 // --- life cycle ---------------------------------------------------------------
@@ -41,20 +45,8 @@ constexpr MacroGroup kMacroGroups[] = {
 UserData* UserData::getInstance() {
     if (!gUserData) {
         gUserData = new UserData();
-        // A slot without a readable file starts from the new campaign, saved at
-        // once, and the slot list says so.
-        if (!gUserData->loadGame()) {
-            gUserData->saveGame();
-            SlotData fresh;
-            fresh.used = true;
-            fresh.nation = gUserData->myNation;
-            fresh.ruledWorldCount = gUserData->getRuledWorldCount();
-            fresh.gameDay = gUserData->gameDay;
-            fresh.warFunds = gUserData->warFunds;
-            fresh.orbs = gUserData->orbs;
-            fresh.clearCount = gUserData->clearCount;
-            DataManager::getInstance()->markSlotReplaced(gUserData->slotNumber, fresh);
-        }
+        // A slot without a readable file starts from the new campaign, saved at once.
+        if (!gUserData->loadGame()) gUserData->saveGame();
     }
     return gUserData;
 }
@@ -335,11 +327,14 @@ int UserData::getEnemyBattleMacro(int code) {
 // --- purchases ------------------------------------------------------------------------
 
 void UserData::inAppPurchaseSuccess(int funds, int orbsBought, bool fundsPack) {
-    warFunds = SaturatingMath::add(warFunds, funds);
-    orbs = SaturatingMath::add(orbs, orbsBought);
+    warFunds = saturatingAdd(warFunds, funds);
+    orbs = saturatingAdd(orbs, orbsBought);
     if (purchaseLayer) purchaseLayer->successPurchase(funds, orbsBought, fundsPack);
-    saveGame();
-    DataManager::getInstance()->saveSlotData(getRuledWorldCount(), gameDay, warFunds, orbs, clearCount);
+    bool saved = saveGame();
+    saved = DataManager::getInstance()->saveSlotData(getRuledWorldCount(), gameDay, warFunds, orbs, clearCount) &&
+            saved;
+    // The next save of this campaign writes it.
+    if (!saved) engine::logError("[UserData::inAppPurchaseSuccess] not saved; the credit stays in memory");
 }
 
 void UserData::closeIAP_blankBG() {

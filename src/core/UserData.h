@@ -108,6 +108,11 @@ public:
     int isExcistBattleMacro(int code) const;
     static int getEnemyBattleMacro(int code);
     void inAppPurchaseSuccess(int funds, int orbs, bool fundsPack);
+    // A purchase for a slot whose campaign is not the one in memory: its
+    // file alone is credited and saved, then its index summary. Nothing in
+    // memory but that summary changes. False (logged) when the slot is unused
+    // or its file cannot be read or written.
+    static bool creditSavedSlot(int slot, int funds, int orbs);
     void closeIAP_blankBG();
 
     // --- save file --------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <set>
 #include <string>
 
 // One store pack: its product code (category x 1000 + pack), the billing's
@@ -19,7 +20,14 @@ const std::array<PaidProduct, 10>& paidProducts();
 const PaidProduct* findPaidProduct(const std::string& productId);
 
 // The bridge to the host's billing. One purchase at a time: busy from a
-// request until the host's answer.
+// request until the host's answer, its end of purchase, or a store window
+// opening again.
+//
+// Each purchase record is credited once: its "orderId" is its identity, and
+// an order already credited in this process is ignored. A record without one
+// is credited only while a request is pending. The credit goes to the slot
+// that was being played when the request was made, also when the player has
+// left that campaign since.
 class GooglePlayIAB {
 public:
     static GooglePlayIAB* sharedInstance();
@@ -39,5 +47,12 @@ public:
 
 private:
     GooglePlayIAB() = default;
+    // The slot a credit without a remembered request goes to: the campaign in
+    // memory, else none (0).
+    static int slotInPlay();
+    void credit(const PaidProduct& pack);
+
     bool busy = false;
+    int requestSlot = 0;
+    std::set<std::string> creditedOrders;
 };

@@ -296,8 +296,10 @@ struct RecordRow {
 
 TEST_F(NativeBridgeTest, APurchaseRecordCreditsOnlyTheProductItNames) {
     std::vector<RecordRow> rows;
+    // Each record its own order: one order is credited once only.
     for (const PaidProduct& p : paidProducts())
-        rows.push_back({p.productId, host::purchaseRecord(p.productId, "tok-SECRET-1"), p.warFunds, p.orbs});
+        rows.push_back({p.productId, host::purchaseRecord(p.productId, "tok-SECRET-1-" + std::to_string(p.code)),
+                        p.warFunds, p.orbs});
     rows.insert(rows.end(), {
         {"no prefix", "{\"productId\":\"" + kOrbs10 + "\",\"purchaseToken\":\"tok-SECRET-2\"}", 50000, 12500},
         {"malformed", "purchase:{\"productId\":\"" + kOrbs10 + "\",\"purchaseToken\":\"tok-SECRET-3\"", 0, 0},
