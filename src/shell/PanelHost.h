@@ -43,6 +43,17 @@ public:
     virtual void setPanelLock(bool locked) { panelLocked = locked; }
     bool isPanelLocked() const { return panelLocked; }
 
+    // A panel's open and close buttons: the host puts its other panels away
+    // (nothing in a host that does not take the panel).
+    static void closeOthers(const engine::Node* panel, int ownPanelId, int id);
+    // A panel's show and hide, reported to its host when it has one.
+    static void reportShown(const engine::Node* panel, int ownPanelId, bool shown);
+
+    // A panel's show and hide report here: the lock follows the new state,
+    // and a panel that hides is no longer the open one (also when it was
+    // hidden by its own open button or by the back key).
+    void panelShownChanged(int panelId, bool shown);
+
     // Whether the option and help windows may open now.
     virtual bool panelsMayOpen() const { return true; }
     // Whether this host runs the protocol for the panel: false makes the
