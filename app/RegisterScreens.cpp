@@ -1,11 +1,14 @@
 #include "RegisterScreens.h"
 
 #include "army/PubScene.h"
+#include "shell/DownloadScene.h"
+#include "shell/LoadingScene.h"
 #include "shell/ScreenTable.h"
 
-// One row per screen, added as each screen lands, for example
-//   ScreenTable::add(Screen::WorldMap, &WorldMapScene::createScene);
+// One row per screen, added as each screen lands.
 void registerScreens() {
     using SceneChange::Screen;
+    ScreenTable::add(Screen::Download, &DownloadScene::createScene);
+    ScreenTable::add(Screen::Loading, &LoadingScene::createScene);
     ScreenTable::add(Screen::Pub, &PubScene::createScene);
 }

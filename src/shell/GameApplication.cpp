@@ -1,5 +1,6 @@
 #include "shell/GameApplication.h"
 
+#include "shell/DownloadScene.h"
 #include "shell/NativeCallbacks.h"
 
 #include "engine/2d/Director.h"
@@ -15,10 +16,6 @@ constexpr const char* kWindowTitle = "Ambervault 2";
 
 // Made once and kept for the life of the process.
 GameApplication* gGameApplication = nullptr;
-
-// Stands in for the expansion download scene until that screen exists: the
-// start must still end with a running scene.
-engine::Scene* createFirstScene() { return engine::Scene::create(); }
 }  // namespace
 
 GameApplication* nativeAppStart() {
@@ -76,7 +73,8 @@ bool GameApplication::applicationDidFinishLaunching() {
     // Only the battle's target pick and tile shuffle draw from this one.
     engine::Rand48::shared().seed(engine::Platform::nowSeconds());
 
-    director->runWithScene(createFirstScene());
+    // The first screen runs without a transition.
+    director->runWithScene(DownloadScene::createScene());
     engine::log("[GameApplication::applicationDidFinishLaunching] end");
     return true;
 }

@@ -32,6 +32,8 @@ struct Heard {
 class FakeDownloadScene : public DownloadScene {
 public:
     explicit FakeDownloadScene(Heard& heard) : _heard(heard) {}
+    // Only the white layer: the fixture registers it itself.
+    bool init() override { return engine::LayerColor::initWithColor(engine::Color4B(255, 255, 255, 255)); }
     void refreshProgress(int percent) override { _heard.note("download.refreshProgress " + std::to_string(percent)); }
     void scheduleEndDownload() override { _heard.note("download.scheduleEndDownload"); }
 

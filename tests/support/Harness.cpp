@@ -100,11 +100,13 @@ void EngineTest::resetEngineCaches() {
 }
 
 void EngineTest::shutdown() {
+    // Screens go first, while the game's singletons they hold still exist, as
+    // in the process.
+    engine::Director::destroyInstance();
+    engine::AutoreleasePool::drain();
     restartGameProcess();
     // A fault armed and never reached must not hit the next test.
     SaveStream::failWriteForTests(0, SaveStream::Fault::None);
-    engine::Director::destroyInstance();
-    engine::AutoreleasePool::drain();
     // Kept until here: screens tearing down still call the host.
     if (_host) {
         if (host::currentHost() == _host.get()) host::installHost(nullptr);
