@@ -1,7 +1,6 @@
 #include "shell/DownloadScene.h"
 
 #include <algorithm>
-#include <new>
 
 #include "core/DataManager.h"
 #include "engine/2d/Director.h"
@@ -10,6 +9,7 @@
 #include "engine/base/TextUtils.h"
 #include "engine/platform/FileAccess.h"
 #include "shell/JNIBridge.h"
+#include "shell/SceneWithLayer.h"
 #include "shell/ScreenTable.h"
 
 namespace {
@@ -20,16 +20,7 @@ constexpr const char* kFont = "fonts/NotoSansCJKjp-Medium.otf";
 
 engine::Scene* DownloadScene::createScene() {
     engine::log("[DownloadScene::createScene]");
-    engine::Scene* scene = engine::Scene::create();
-    if (!scene) return nullptr;
-    auto* layer = new (std::nothrow) DownloadScene();
-    if (layer && layer->init()) {
-        scene->addChild(layer);
-        layer->release();
-    } else {
-        delete layer;
-    }
-    return scene;
+    return sceneWithLayer<DownloadScene>();
 }
 
 bool DownloadScene::init() {

@@ -1,7 +1,6 @@
 #include "shell/LoadingScene.h"
 
 #include <array>
-#include <new>
 
 #include "core/DataManager.h"
 #include "core/UserData.h"
@@ -12,6 +11,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "shell/NativeUtils.h"
+#include "shell/SceneWithLayer.h"
 #include "shell/ScreenTable.h"
 
 namespace {
@@ -29,16 +29,7 @@ constexpr std::array<const char*, 5> kWorldMapSheets = {"ui/worldMap.plist", "ui
 }  // namespace
 
 engine::Scene* LoadingScene::createScene() {
-    engine::Scene* scene = engine::Scene::create();
-    if (!scene) return nullptr;
-    auto* layer = new (std::nothrow) LoadingScene();
-    if (layer && layer->init()) {
-        scene->addChild(layer);
-        layer->release();
-    } else {
-        delete layer;
-    }
-    return scene;
+    return sceneWithLayer<LoadingScene>();
 }
 
 std::string LoadingScene::getLoadingMessage() {
