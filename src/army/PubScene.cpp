@@ -20,6 +20,7 @@
 #include "engine/event/EventDispatcher.h"
 #include "shell/GoogleAnalyticsTracker.h"
 #include "shell/PopupLayer.h"
+#include "shell/PurchaseLayer.h"
 
 namespace {
 
@@ -149,6 +150,7 @@ void PubScene::buildLayout() {
     buildMoneyBar();
     buildMenus();
     buildDialogAndPanel();
+    buildStores();
 }
 
 void PubScene::buildMoneyBar() {
@@ -166,6 +168,20 @@ void PubScene::buildMoneyBar() {
     orbsLabel->setAnchorPoint({1, 1});
     orbsLabel->setPosition(w + ox - 330, h + oy - 10);
     addChild(orbsLabel, 13);
+
+    auto* buyFunds = frameButton("btn_buyFunds", [this](engine::Ref* sender) {
+        if (fundsStore) fundsStore->showPopCallback(sender);
+    });
+    buyFunds->setAnchorPoint({1, 1});
+    buyFunds->setPosition(w + ox - 12, h + oy - 6);
+    auto* buyOrbs = frameButton("btn_buyOrbs", [this](engine::Ref* sender) {
+        if (orbsStore) orbsStore->showPopCallback(sender);
+    });
+    buyOrbs->setAnchorPoint({1, 1});
+    buyOrbs->setPosition(w + ox - 320, h + oy - 6);
+    auto* buyMenu = engine::Menu::create(buyFunds, buyOrbs);
+    buyMenu->setPosition(0, 0);
+    addChild(buyMenu, 13);
 
     auto* days = engine::Sprite::createWithSpriteFrameName("days.png");
     days->setAnchorPoint({1, 1});
@@ -283,6 +299,16 @@ void PubScene::buildDialogAndPanel() {
     biographyLabel = panelLabel(472, 200, engine::Color4B(133, 225, 255, 255));
     activeAbilityLabel = panelLabel(264, 100, engine::Color4B(155, 255, 111, 255));
     castleAbilityLabel = panelLabel(146, 100, engine::Color4B(155, 255, 111, 255));
+}
+
+void PubScene::buildStores() {
+    fundsStore = PurchaseLayer::create(PanelWarFunds);
+    orbsStore = PurchaseLayer::create(PanelOrbs);
+    for (PurchaseLayer* store : {fundsStore, orbsStore}) {
+        if (!store) continue;
+        store->setPosition(_visible.width / 2, _visible.height + 1000);
+        addChild(store, 100);
+    }
 }
 
 void PubScene::insertBtnTitle(engine::MenuItem* item, const std::string& text, const engine::Color3B& color) {
@@ -430,6 +456,10 @@ const HeroDialog* PubScene::currentDialog() const {
 // --- panels and leaving -------------------------------------------------------------
 
 void PubScene::allClosePopupMenu(int panelId) {
+    if (panelId != PanelNone && panelId != openPanelId) {
+        for (PurchaseLayer* store : {fundsStore, orbsStore})
+            if (store) store->putAway();
+    }
     openPanelId = panelId;
 }
 

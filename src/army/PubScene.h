@@ -24,6 +24,7 @@ class DataManager;
 class HeroCard;
 class HeroCardListLayer;
 class PopupLayer;
+class PurchaseLayer;
 class UserData;
 struct HeroDialog;
 struct HeroInfo;
@@ -142,12 +143,15 @@ public:
     engine::Label* activeAbilityLabel = nullptr;
     engine::Label* castleAbilityLabel = nullptr;
     engine::Label* emptyPubLabel = nullptr;
+    PurchaseLayer* fundsStore = nullptr;
+    PurchaseLayer* orbsStore = nullptr;
 
 private:
     void buildLayout();
     void buildMoneyBar();
     void buildMenus();
     void buildDialogAndPanel();
+    void buildStores();
     void refreshTalkTitles();
     void redrawActivePoint();
     // Starts the 0.6 s guard; false when one is running.

@@ -8,6 +8,7 @@
 #include "host/RecordingHost.h"
 #include "shell/AchievementIds.h"
 #include "shell/PopupLayer.h"
+#include "shell/PurchaseLayer.h"
 
 namespace army_test {
 namespace {
@@ -452,6 +453,35 @@ TEST_F(PubTest, LeavingSavesTheSlotFileOnlyAndOpensTheCastleScreen) {
     EXPECT_EQ(reloaded->warFunds, 10000 - 300);
     EXPECT_EQ(reloaded->getHeroInfo(3)->standPoint, standPoint);
     EXPECT_GE(standPoint, 8);
+}
+
+}  // namespace
+}  // namespace army_test
+
+namespace army_test {
+namespace {
+
+TEST_F(PubTest, AStorePanelLocksThePubAndTheBackKeyPutsItAway) {
+    putInPub({3});
+    PubScene* pub = openPub();
+    ASSERT_NE(pub->fundsStore, nullptr);
+    pub->fundsStore->showPopCallback(nullptr);
+    stepSeconds(0.6f);
+    EXPECT_EQ(pub->openPanelId, PanelWarFunds);
+    EXPECT_TRUE(pub->isPanelLocked());
+    HeroCard* card = pub->heroList->cardOf(3);
+    testing_support::tapAt(card->convertToWorldSpace(engine::Vec2::ZERO));
+    stepFrames(2);
+    EXPECT_EQ(pub->talkState, PubScene::TalkChoosing);
+    // Opening the other store puts the first away.
+    pub->orbsStore->showPopCallback(nullptr);
+    EXPECT_EQ(pub->fundsStore->shown, 0);
+    EXPECT_EQ(pub->openPanelId, PanelOrbs);
+    testing_support::pressBack();
+    EXPECT_EQ(pub->openPanelId, PanelNone);
+    EXPECT_FALSE(pub->isPanelLocked());
+    EXPECT_EQ(pub->orbsStore->shown, 0);
+    EXPECT_EQ(director()->getRunningScene()->getChildren().front(), pub);  // still in the pub
 }
 
 }  // namespace
