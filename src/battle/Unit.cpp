@@ -6,6 +6,7 @@
 #include "battle/BuffObj.h"
 #include "battle/MapTile.h"
 #include "core/DataManager.h"
+#include "core/SaturatingMath.h"
 #include "core/UnitClassRules.h"
 #include "engine/2d/Animation.h"
 #include "engine/2d/Sprite.h"
@@ -171,13 +172,16 @@ void Unit::setUnitLevelUpgrade() {
     if (!isKnownClass(classId)) return;  // stays at zero stats
 
     // Single precision, truncated, in this order: the tables were tuned on it.
+    // Sums saturate, so a table value that slipped past its range cannot wrap.
+    using SaturatingMath::add;
+    using SaturatingMath::truncToInt;
     const float L = static_cast<float>(level);
-    maxHp += static_cast<int>(L * kHpGrowth);
-    if (att > 0) att += static_cast<int>(L * kAttackGrowth);
-    if (matt > 0) matt += static_cast<int>(L * kAttackGrowth);
-    if (def > 0) def += static_cast<int>(L * kDefenceGrowth);
-    if (mdef > 0) mdef += static_cast<int>(L * kDefenceGrowth);
-    cost += static_cast<int>(L * kCostGrowth * static_cast<float>(ratio));
+    maxHp = add(maxHp, truncToInt(L * kHpGrowth));
+    if (att > 0) att = add(att, truncToInt(L * kAttackGrowth));
+    if (matt > 0) matt = add(matt, truncToInt(L * kAttackGrowth));
+    if (def > 0) def = add(def, truncToInt(L * kDefenceGrowth));
+    if (mdef > 0) mdef = add(mdef, truncToInt(L * kDefenceGrowth));
+    cost = add(cost, truncToInt(L * kCostGrowth * static_cast<float>(ratio)));
     if (classId <= kHpCapLastClass && maxHp > kHpCap) maxHp = kHpCap;
     hp = maxHp;
 }

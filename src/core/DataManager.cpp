@@ -86,9 +86,8 @@ DataManager::DataManager() {
     getTodaytime();
 
     if (!loadSlotData()) {
-        // First start on this device (or the index is gone): a fresh index,
-        // and no daily check this time.
-        saveSlotData(0, 1, 0, 0, 0);
+        // First start on this device (or the index is gone): the index was
+        // rebuilt from the slot files there are, and no daily check this time.
     } else {
         bool cheat = store.getBool(kKeyCheat, false);
         int year = store.getInt(kKeyBonusYear, 0);

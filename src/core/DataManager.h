@@ -92,10 +92,19 @@ public:
     // --- slots ---------------------------------------------------------------
     SlotData* getSlotData(int slotNumber) const;  // 1..12, null outside
     void changeMyNation();
+    // Reads the index (or its previous generation). When neither loads, the
+    // list is rebuilt from the slot files and written, and false comes back;
+    // when it loads, a used slot whose file disagrees is refreshed from it.
     bool loadSlotData();
     bool saveSlotData(int ruledWorldCount, int gameDay, int warFunds, int orbs, int clearCount);
-    // Writes the twelve summaries as they are in memory.
+    // The summaries as they stand, written without refreshing the current one.
     bool writeSlotIndex();
+    // A used slot's summary takes what its file says (with a warning); true
+    // when it changed. The caller writes the index.
+    bool refreshSlotSummary(int slot, const SlotData& fromFile);
+    // A used slot whose files could not be loaded now holds a new campaign:
+    // its summary says so at once (and the index is written).
+    bool markSlotReplaced(int slot, const SlotData& freshCampaign);
     void makeNewData();
     void makeRestartData(bool cleared);
     void deleteData();
@@ -105,6 +114,9 @@ public:
     const UnitParam* getUnitParam(int classId) const;
 
 private:
+    void rebuildSlotIndex(bool indexRefused);
+    void refreshSlotSummaries();
+
     DataManager();
     ~DataManager();
     DataManager(const DataManager&) = delete;

@@ -370,19 +370,28 @@ bool UserData::saveGame() {
     return SaveStream::writeAtomic(path, cipher.data(), cipher.size());
 }
 
+namespace SaveFile {
+
+SaveStream::LoadResult readSlotFile(int slot, SlotImage& out, bool quietWhenMissing) {
+    std::string path = isSlot(slot) ? FileOperation::getFilePath(slot) : std::string();
+    return SaveStream::loadGenerations(
+        path, "user data savedata", "user data savedata is local",
+        [&](const SaveBytes& plain) { return parseSlotStream(plain.data(), plain.size(), slot, out); },
+        quietWhenMissing);
+}
+
+}  // namespace SaveFile
+
 bool UserData::loadGame() {
     engine::log("user data savedata load start");
     std::string path = isSlot(slotNumber) ? FileOperation::getFilePath(slotNumber) : std::string();
     engine::log("write, path = %s", path.c_str());
-    // A file that exists but is unusable is kept aside: the caller then writes
-    // a new campaign in its place.
-    SaveBytes plain;
-    if (!SaveStream::readForLoad(path, "user data savedata", "user data savedata is local", plain)) return false;
+    // A file that exists but is unusable is kept aside, and the previous
+    // generation is tried; when neither loads the caller writes a new
+    // campaign in its place.
     SaveFile::SlotImage image;
-    if (!SaveFile::parseSlotStream(plain.data(), plain.size(), slotNumber, image)) {
-        SaveStream::moveAside(path);
-        return false;
-    }
+    SaveStream::LoadResult loaded = SaveFile::readSlotFile(slotNumber, image);
+    if (loaded.from == SaveStream::Generation::None) return false;
     // The rules read the player's nation from the data manager; after a load
     // it must be the campaign's own, whatever the slot summary said.
     DataManager* dm = DataManager::getInstance();
@@ -394,6 +403,18 @@ bool UserData::loadGame() {
     }
     if (summaryNation != image.myNation)
         engine::logWarning("user data savedata: nation %d replaces %d", image.myNation, summaryNation);
+    // The slot list shows what was loaded, also when it is the older file.
+    SlotData* summary = dm->getSlotData(slotNumber);
+    if (loaded.from == SaveStream::Generation::Previous && summary && summary->used) {
+        SlotData fromFile = *summary;
+        fromFile.nation = myNation;
+        fromFile.ruledWorldCount = getRuledWorldCount();
+        fromFile.gameDay = gameDay;
+        fromFile.warFunds = warFunds;
+        fromFile.orbs = orbs;
+        fromFile.clearCount = clearCount;
+        if (dm->refreshSlotSummary(slotNumber, fromFile)) dm->writeSlotIndex();
+    }
     engine::log("user data savedata load end");
     return true;
 }

@@ -95,6 +95,10 @@ bool parseSlotStream(const unsigned char* data, size_t size, int expectedSlot, S
 // carry. False, with nothing changed, when user lacks those records.
 bool applySlotImage(UserData& user, const SlotImage& image);
 
+// Reads slot n's file for loading, falling back to its previous generation
+// (see SaveStream::loadGenerations); the image is filled from the file taken.
+SaveStream::LoadResult readSlotFile(int slot, SlotImage& out, bool quietWhenMissing = false);
+
 // Plain index stream of the twelve summaries (slot n at n - 1; a missing
 // entry is written as unused).
 SaveBytes buildIndexStream(const std::vector<SlotData*>& slots);

@@ -10,6 +10,7 @@
 
 #include "core/BuildSettings.h"
 #include "core/EnDeTool.h"
+#include "core/SaveFileSystem.h"
 #include "engine/base/Log.h"
 
 // --- plain stream -----------------------------------------------------------
@@ -101,17 +102,39 @@ std::string folderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
-bool writeAll(int fd, const unsigned char* data, size_t size) {
+bool writeAll(SaveFileSystem& fs, int fd, const unsigned char* data, size_t size) {
     while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
+        ssize_t n = fs.write(fd, data, size);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
         }
+        if (n == 0) return false;
         data += n;
         size -= static_cast<size_t>(n);
     }
     return true;
+}
+
+bool exists(SaveFileSystem& fs, const std::string& path) {
+    struct stat st {};
+    return fs.stat(path.c_str(), &st) == 0;
+}
+
+// The file in place becomes the previous generation. A hard link keeps it
+// under its own name meanwhile; where links are not possible it is renamed
+// (then, until the new file is in, only the previous generation is there).
+bool keepPrevious(SaveFileSystem& fs, const std::string& path) {
+    if (!exists(fs, path)) return true;
+    std::string prev = previousPath(path);
+    std::string linkTemp = prev + ".tmp";
+    fs.unlink(linkTemp.c_str());
+    if (fs.link(path.c_str(), linkTemp.c_str()) == 0) {
+        if (fs.rename(linkTemp.c_str(), prev.c_str()) == 0) return true;
+        fs.unlink(linkTemp.c_str());
+        return false;
+    }
+    return fs.rename(path.c_str(), prev.c_str()) == 0;
 }
 
 }  // namespace
@@ -122,12 +145,12 @@ SaveBytes decrypt(const unsigned char* data, size_t size) { return runCipher(dat
 
 // --- files ------------------------------------------------------------------
 
-ReadResult readWhole(const std::string& path, SaveBytes& out) {
+ReadResult readWhole(const std::string& path, SaveBytes& out, bool quietWhenMissing) {
     out.clear();
     int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (path.empty() || errno == ENOENT || errno == ENOTDIR) {
-            engine::logWarning("can not open file %s", path.c_str());
+            if (!quietWhenMissing) engine::logWarning("can not open file %s", path.c_str());
             return ReadResult::Missing;
         }
         engine::logError("can not open file %s", path.c_str());
@@ -171,42 +194,46 @@ ReadResult readWhole(const std::string& path, SaveBytes& out) {
     return ReadResult::Ok;
 }
 
+std::string previousPath(const std::string& path) { return path + ".prev"; }
+
 bool writeAtomic(const std::string& path, const unsigned char* data, size_t size) {
     Fault fault = takeFault();
     if (path.empty() || (!data && size > 0)) {
         engine::logError("can not create file %s", path.c_str());
         return false;
     }
+    SaveFileSystem& fs = SaveFileSystem::current();
     std::string temp = path + ".tmp";
-    int fd = fault == Fault::Open ? -1 : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = fault == Fault::Open ? -1 : fs.open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         engine::logError("can not create file %s", path.c_str());
         return false;
     }
-    bool ok = fault != Fault::Write && writeAll(fd, data, size);
-    ok = ok && fault != Fault::Sync && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && fault != Fault::Rename && ::rename(temp.c_str(), path.c_str()) == 0;
+    bool ok = fault != Fault::Write && writeAll(fs, fd, data, size);
+    ok = ok && fault != Fault::Sync && fs.fsync(fd) == 0;
+    ok = (fs.close(fd) == 0) && ok;
+    ok = ok && keepPrevious(fs, path);
+    ok = ok && fault != Fault::Rename && fs.rename(temp.c_str(), path.c_str()) == 0;
     if (!ok) {
-        ::unlink(temp.c_str());
+        fs.unlink(temp.c_str());
         engine::logError("can not create file %s", path.c_str());
         return false;
     }
-    // Make the rename itself durable; the data is already safe either way.
-    int dir = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // Make the renames themselves durable; the data is already safe either way.
+    int dir = fs.open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
+        fs.fsync(dir);
+        fs.close(dir);
     }
     return true;
 }
 
 bool moveAside(const std::string& path) {
     if (path.empty()) return false;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return false;
+    SaveFileSystem& fs = SaveFileSystem::current();
+    if (!exists(fs, path)) return false;
     std::string bad = path + ".bad";
-    if (::rename(path.c_str(), bad.c_str()) != 0) {
+    if (fs.rename(path.c_str(), bad.c_str()) != 0) {
         engine::logError("could not move unreadable file aside: %s", path.c_str());
         return false;
     }
@@ -214,22 +241,59 @@ bool moveAside(const std::string& path) {
     return true;
 }
 
-bool readForLoad(const std::string& path, const char* what, const char* localLine, SaveBytes& plain) {
+namespace {
+
+enum class Attempt { Taken, Missing, Refused };
+
+Attempt tryLoad(const std::string& path, const char* what, const char* localLine,
+                const std::function<bool(const SaveBytes&)>& accept, bool quietWhenMissing, long long& modifiedAt) {
     SaveBytes file;
-    ReadResult read = readWhole(path, file);
-    if (read == ReadResult::Missing) return false;
+    ReadResult read = readWhole(path, file, quietWhenMissing);
+    if (read == ReadResult::Missing) return Attempt::Missing;
     if (read == ReadResult::Failed) {
         moveAside(path);
-        return false;
+        return Attempt::Refused;
     }
-    plain = decrypt(file.data(), file.size());
+    SaveBytes plain = decrypt(file.data(), file.size());
     if (plain.empty()) {
         engine::logError("%s rejected: file of %zu bytes", what, file.size());
         moveAside(path);
-        return false;
+        return Attempt::Refused;
     }
     engine::log("%s", localLine);
-    return true;
+    if (!accept(plain)) {
+        moveAside(path);
+        return Attempt::Refused;
+    }
+    struct stat st {};
+    modifiedAt = SaveFileSystem::current().stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_mtime) : 0;
+    return Attempt::Taken;
+}
+
+}  // namespace
+
+LoadResult loadGenerations(const std::string& path, const char* what, const char* localLine,
+                           const std::function<bool(const SaveBytes&)>& accept, bool quietWhenMissing) {
+    LoadResult result;
+    if (path.empty()) {
+        engine::logWarning("can not open file %s", path.c_str());
+        return result;
+    }
+    Attempt current = tryLoad(path, what, localLine, accept, quietWhenMissing, result.modifiedAt);
+    if (current == Attempt::Taken) {
+        result.from = Generation::Current;
+        return result;
+    }
+    result.refused = current == Attempt::Refused;
+    std::string prev = previousPath(path);
+    Attempt previous = tryLoad(prev, what, localLine, accept, true, result.modifiedAt);
+    result.refused = result.refused || previous == Attempt::Refused;
+    if (previous == Attempt::Taken) {
+        result.from = Generation::Previous;
+        engine::logWarning("%s: %s %s; the previous save %s is loaded instead", what, path.c_str(),
+                           current == Attempt::Refused ? "was refused" : "is missing", prev.c_str());
+    }
+    return result;
 }
 
 void failWriteForTests(int k, Fault fault) {

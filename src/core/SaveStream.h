@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,28 +70,48 @@ SaveBytes encrypt(const unsigned char* data, size_t size);
 SaveBytes decrypt(const unsigned char* data, size_t size);
 
 enum class ReadResult { Ok, Missing, Failed };
-// Reads a whole file. Missing logs "can not open file %s" as a warning;
-// Failed (exists but cannot be read, or too large) logs an error.
-ReadResult readWhole(const std::string& path, SaveBytes& out);
+// Reads a whole file. Missing logs "can not open file %s" as a warning
+// (unless quietWhenMissing); Failed (exists but cannot be read, or too large)
+// logs an error.
+ReadResult readWhole(const std::string& path, SaveBytes& out, bool quietWhenMissing = false);
+
+// The previous complete generation of a save file, kept beside it.
+std::string previousPath(const std::string& path);
 
 // Replaces the file at path with data: temporary file in the same folder,
-// write, flush and sync, rename over. On any failure logs
-// "can not create file %s", removes the temporary file, leaves the old file
-// as it was and returns false.
+// write, flush and sync; the file in place (if any) becomes the previous
+// generation ("<path>.prev", by a hard link, so the file itself never goes
+// missing); then the temporary file is renamed over path. At every moment the
+// newest or the previous complete file is there under its name. On any
+// failure logs "can not create file %s", removes the temporary file, leaves
+// the file at path as it was and returns false.
 bool writeAtomic(const std::string& path, const unsigned char* data, size_t size);
 
 // Renames an existing file to "<path>.bad", replacing an older one. False
 // (and nothing moved) when the file does not exist or cannot be renamed.
 bool moveAside(const std::string& path);
 
-// Reads and decrypts a save file for loading. A missing file gives false and
-// stays missing; a file that exists but cannot be read or decrypted is moved
-// aside (the caller writes a fresh one in its place). `what` names the file in
-// the log; `localLine` is logged once the plain stream is in hand.
-bool readForLoad(const std::string& path, const char* what, const char* localLine, SaveBytes& plain);
+// Which file a load took.
+enum class Generation { None, Current, Previous };
+struct LoadResult {
+    Generation from = Generation::None;
+    bool refused = false;       // some file existed and was refused (and moved aside)
+    long long modifiedAt = 0;  // seconds since the epoch of the file taken
+};
+
+// Reads and decrypts a save file for loading, and hands the plain stream to
+// accept; when the file is missing or refused, its previous generation is
+// tried the same way (with a warning when it is taken). Every file that exists
+// but is unreadable, undecryptable or refused by accept is moved aside to
+// "<its path>.bad". `what` names the file in the log; `localLine` is logged
+// once a plain stream is in hand. quietWhenMissing: no warning for a missing
+// file (the start-up checks read slots that may never have been used).
+LoadResult loadGenerations(const std::string& path, const char* what, const char* localLine,
+                           const std::function<bool(const SaveBytes&)>& accept, bool quietWhenMissing = false);
 
 // Tests: make the k-th writeAtomic from now (1: the next one) fail at one of
-// its steps; the writes before it succeed. k <= 0 or Fault::None disarms.
+// its steps (Rename: the final rename over the file); the writes before it
+// succeed. k <= 0 or Fault::None disarms.
 enum class Fault { None, Open, Write, Sync, Rename };
 void failWriteForTests(int k, Fault fault);
 void failNextWriteForTests(Fault fault);

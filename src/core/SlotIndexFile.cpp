@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <climits>
+#include <ctime>
 
 #include "core/DataManager.h"
 #include "core/FileOperation.h"
@@ -105,16 +107,106 @@ bool DataManager::loadSlotData() {
     engine::log("Data manager slot data load start");
     std::string path = FileOperation::getFilePath(FileOperation::kIndexFile);
     engine::log("write, path = %s", path.c_str());
-    // The caller writes a fresh index when this fails; an unusable one is kept aside.
-    SaveBytes plain;
-    if (!SaveStream::readForLoad(path, "Data manager slot data", "Data manager local slot data", plain)) return false;
     std::array<SlotData, SaveFile::kSlotCount> slots;
-    if (!SaveFile::parseIndexStream(plain.data(), plain.size(), slots)) {
-        SaveStream::moveAside(path);
+    SaveStream::LoadResult loaded = SaveStream::loadGenerations(
+        path, "Data manager slot data", "Data manager local slot data",
+        [&](const SaveBytes& plain) { return SaveFile::parseIndexStream(plain.data(), plain.size(), slots); });
+    while (slotDataList.size() < static_cast<size_t>(SaveFile::kSlotCount)) slotDataList.push_back(new SlotData());
+    if (loaded.from == SaveStream::Generation::None) {
+        // Missing or refused: the slot files still know their campaigns.
+        rebuildSlotIndex(loaded.refused);
         return false;
     }
-    while (slotDataList.size() < static_cast<size_t>(SaveFile::kSlotCount)) slotDataList.push_back(new SlotData());
     for (int i = 0; i < SaveFile::kSlotCount; ++i) *slotDataList[static_cast<size_t>(i)] = slots[static_cast<size_t>(i)];
     engine::log("Data manager slot data load end");
+    refreshSlotSummaries();
     return true;
+}
+
+namespace {
+
+// The summary a slot file gives; its save date is the file's time.
+SlotData summaryOf(const SaveFile::SlotImage& image, long long modifiedAt) {
+    SlotData s;
+    s.slotNumber = image.slotNumber;
+    s.used = true;
+    s.nation = image.myNation;
+    s.warFunds = image.warFunds;
+    s.orbs = image.orbs;
+    s.gameDay = image.gameDay;
+    s.clearCount = image.clearCount;
+    s.ruledWorldCount = static_cast<int>(std::count_if(image.castles.begin(), image.castles.end(),
+                                                       [&](const auto& c) { return c.nation == image.myNation; }));
+    time_t t = static_cast<time_t>(modifiedAt);
+    struct tm local {};
+    if (modifiedAt > 0 && localtime_r(&t, &local)) {
+        s.saveYear = local.tm_year + 1900;
+        s.saveMonth = local.tm_mon + 1;
+        s.saveDay = local.tm_mday;
+    }
+    return s;
+}
+
+bool sameCampaign(const SlotData& a, const SlotData& b) {
+    return a.nation == b.nation && a.ruledWorldCount == b.ruledWorldCount && a.gameDay == b.gameDay &&
+           a.warFunds == b.warFunds && a.orbs == b.orbs && a.clearCount == b.clearCount;
+}
+
+// Slot n's campaign as the next load would take it, quietly when there is none.
+bool readSlotSummary(int slot, SlotData& out) {
+    SaveFile::SlotImage image;
+    SaveStream::LoadResult loaded = SaveFile::readSlotFile(slot, image, true);
+    if (loaded.from == SaveStream::Generation::None) return false;
+    out = summaryOf(image, loaded.modifiedAt);
+    return true;
+}
+
+}  // namespace
+
+void DataManager::rebuildSlotIndex(bool indexRefused) {
+    int used = 0;
+    for (int n = 1; n <= SaveFile::kSlotCount; ++n) {
+        SlotData& s = *slotDataList[static_cast<size_t>(n - 1)];
+        s = SlotData();
+        s.slotNumber = n;
+        if (readSlotSummary(n, s)) ++used;
+    }
+    if (used > 0 || indexRefused)
+        engine::logWarning("Data manager slot index %s: rebuilt from the slot files, %d used",
+                           indexRefused ? "refused" : "missing", used);
+    writeSlotIndex();
+}
+
+void DataManager::refreshSlotSummaries() {
+    bool changed = false;
+    for (int n = 1; n <= SaveFile::kSlotCount; ++n) {
+        SlotData fromFile;
+        if (getSlotData(n)->used && readSlotSummary(n, fromFile)) changed = refreshSlotSummary(n, fromFile) || changed;
+    }
+    if (changed) writeSlotIndex();
+}
+
+bool DataManager::refreshSlotSummary(int slot, const SlotData& fromFile) {
+    SlotData* s = getSlotData(slot);
+    if (!s || sameCampaign(*s, fromFile)) return false;
+    engine::logWarning("Data manager slot %d: the summary (day %d, %d War Funds) disagrees with the slot file "
+                       "(day %d, %d War Funds); refreshed from the file",
+                       slot, s->gameDay, s->warFunds, fromFile.gameDay, fromFile.warFunds);
+    *s = fromFile;
+    s->slotNumber = slot;
+    return true;
+}
+
+bool DataManager::markSlotReplaced(int slot, const SlotData& freshCampaign) {
+    SlotData* s = getSlotData(slot);
+    if (!s || !s->used) return false;
+    engine::logWarning("Data manager slot %d: no save file of it could be loaded; a new campaign (day %d) "
+                       "replaces it in the slot list",
+                       slot, freshCampaign.gameDay);
+    *s = freshCampaign;
+    s->slotNumber = slot;
+    s->saveYear = todayYear;
+    s->saveMonth = todayMonth;
+    s->saveDay = todayDay;
+    return writeSlotIndex();
 }

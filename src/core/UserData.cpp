@@ -7,6 +7,7 @@
 #include "core/DataManager.h"
 #include "core/HeroTable.h"
 #include "core/PurchaseListener.h"
+#include "core/SaturatingMath.h"
 #include "engine/base/Log.h"
 
 // Life cycle, the new campaign, building slots and the plain queries. The unit
@@ -33,11 +34,6 @@ constexpr MacroGroup kMacroGroups[] = {
     {10903, 10419, 10427},
     {10904, 10428, 10436},
 };
-
-int saturatingAdd(int a, int b) {
-    long long sum = static_cast<long long>(a) + b;
-    return static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
-}
 }  // namespace
 
 // --- life cycle ---------------------------------------------------------------
@@ -45,8 +41,20 @@ int saturatingAdd(int a, int b) {
 UserData* UserData::getInstance() {
     if (!gUserData) {
         gUserData = new UserData();
-        // A slot without a readable file starts from the new campaign, saved at once.
-        if (!gUserData->loadGame()) gUserData->saveGame();
+        // A slot without a readable file starts from the new campaign, saved at
+        // once, and the slot list says so.
+        if (!gUserData->loadGame()) {
+            gUserData->saveGame();
+            SlotData fresh;
+            fresh.used = true;
+            fresh.nation = gUserData->myNation;
+            fresh.ruledWorldCount = gUserData->getRuledWorldCount();
+            fresh.gameDay = gUserData->gameDay;
+            fresh.warFunds = gUserData->warFunds;
+            fresh.orbs = gUserData->orbs;
+            fresh.clearCount = gUserData->clearCount;
+            DataManager::getInstance()->markSlotReplaced(gUserData->slotNumber, fresh);
+        }
     }
     return gUserData;
 }
@@ -327,8 +335,8 @@ int UserData::getEnemyBattleMacro(int code) {
 // --- purchases ------------------------------------------------------------------------
 
 void UserData::inAppPurchaseSuccess(int funds, int orbsBought, bool fundsPack) {
-    warFunds = saturatingAdd(warFunds, funds);
-    orbs = saturatingAdd(orbs, orbsBought);
+    warFunds = SaturatingMath::add(warFunds, funds);
+    orbs = SaturatingMath::add(orbs, orbsBought);
     if (purchaseLayer) purchaseLayer->successPurchase(funds, orbsBought, fundsPack);
     bool saved = saveGame();
     saved = DataManager::getInstance()->saveSlotData(getRuledWorldCount(), gameDay, warFunds, orbs, clearCount) &&

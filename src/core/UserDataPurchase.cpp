@@ -36,17 +36,23 @@ bool UserData::creditSavedSlot(int slot, int funds, int orbsBought) {
         return false;
     }
     std::string path = FileOperation::getFilePath(slot);
-    SaveBytes cipher;
-    if (path.empty() || SaveStream::readWhole(path, cipher) != SaveStream::ReadResult::Ok) {
-        engine::logError("[UserData::creditSavedSlot] slot %d has no readable file", slot);
-        return false;
-    }
-    // Patched in place rather than rebuilt: building a campaign here would
+    // The file the next load of the slot takes (or its previous generation),
+    // patched in place rather than rebuilt: building a campaign here would
     // touch the data manager's nation and the unit tables of the one in memory.
-    SaveBytes plain = SaveStream::decrypt(cipher.data(), cipher.size());
+    SaveBytes plain;
     SaveFile::SlotImage image;
-    if (!SaveFile::parseSlotStream(plain.data(), plain.size(), slot, image)) {
-        engine::logError("[UserData::creditSavedSlot] slot %d file rejected", slot);
+    SaveStream::LoadResult loaded =
+        path.empty() ? SaveStream::LoadResult{}
+                     : SaveStream::loadGenerations(path, "purchase credit", "purchase credit slot file",
+                                                   [&](const SaveBytes& stream) {
+                                                       if (!SaveFile::parseSlotStream(stream.data(), stream.size(),
+                                                                                      slot, image))
+                                                           return false;
+                                                       plain = stream;
+                                                       return true;
+                                                   });
+    if (loaded.from == SaveStream::Generation::None) {
+        engine::logError("[UserData::creditSavedSlot] slot %d has no readable file", slot);
         return false;
     }
     int newFunds = SaturatingMath::add(valueAt(plain, kWarFundsValue), funds);

@@ -70,6 +70,23 @@ TEST_F(BattleTest, ResetParamTakesSpeedRangeCriticalAndRatioFromTheRow) {
     EXPECT_EQ(guard->cost, 300);
 }
 
+// The table reader clamps every value; should a row still hold the int limits,
+// growth sticks at them instead of wrapping into negative hit points.
+TEST_F(BattleTest, GrowthSaturatesAtTheIntLimits) {
+    UnitParam& giant = DataManager::getInstance()->unitParamMap[90];
+    giant.hp = INT_MAX;
+    giant.att = INT_MAX;
+    giant.def = INT_MAX - 10;
+    giant.ratio = INT_MAX;
+    giant.cost = INT_MAX - 1;
+    auto unit = makeUnit(90, TeamPlayer, 300);
+    EXPECT_EQ(unit->maxHp, INT_MAX);
+    EXPECT_EQ(unit->hp, INT_MAX);
+    EXPECT_EQ(unit->att, INT_MAX);
+    EXPECT_EQ(unit->def, INT_MAX);
+    EXPECT_EQ(unit->cost, INT_MAX);
+}
+
 TEST_F(BattleTest, NegativeLevelIsTakenAsZeroWithAWarning) {
     auto unit = makeUnit(1, TeamPlayer, -5);
     EXPECT_EQ(unit->level, 0);

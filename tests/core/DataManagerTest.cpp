@@ -242,7 +242,9 @@ TEST_F(CoreTest, TablesKeepTheLaterDuplicateAndReadBadMembersAsZero) {
     EXPECT_EQ(linesContaining("data/unit_param.json row 3: member \"hp\" is missing"), 1u);
     EXPECT_EQ(linesContaining("data/unit_param.json row 4: member \"att\" is not an integer"), 1u);
     EXPECT_EQ(linesContaining("data/unit_param.json row 4: member \"name\" is not a text"), 1u);
-    EXPECT_EQ(linesContaining("data/unit_param.json"), 3u);
+    // And one for the second row of class 1.
+    EXPECT_EQ(linesContaining("data/unit_param.json row 2: duplicate id 1; this later row replaces"), 1u);
+    EXPECT_EQ(linesContaining("data/unit_param.json"), 4u);
 
     // Texts: the later row of 10001 replaced the earlier one.
     EXPECT_EQ(dm->localStringMap.size(), 2u);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "CoreFixture.h"
+#include "SaveFixture.h"
 #include "core/BuildSettings.h"
 #include "core/CloudCopy.h"
 #include "core/DataManager.h"
@@ -26,7 +27,6 @@ namespace core_test {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<unsigned char>;
 using Values = std::vector<int>;
 
 // Where each hero starts: the first castle of its route, hero 1 first.
@@ -42,16 +42,6 @@ int firstOwner(int castleNo) {
     for (int no : {36, 37, 40, 41})
         if (no == castleNo) return 3;
     return 0;
-}
-
-Bytes readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 Values valuesOf(const Bytes& b) {
@@ -469,6 +459,8 @@ TEST_P(BrokenFileTest, FailsToLoadKeepsTheBytesAsideAndChangesNothingElse) {
         broken = encryptPlain(v);
     }
     writeFile(path, broken);
+    // The index's previous generation is broken too: neither loads.
+    if (c.index) writeFile(path + ".prev", broken);
     std::set<std::string> before = folder();
 
     if (!c.index) {
@@ -483,17 +475,24 @@ TEST_P(BrokenFileTest, FailsToLoadKeepsTheBytesAsideAndChangesNothingElse) {
         EXPECT_EQ(snapshot(*current), kept);
         EXPECT_EQ(readFile(slotPath(0)), indexBytes);
     } else {
-        // A start that finds the index unusable starts with twelve unused slots.
+        // A start that finds no usable index rebuilds it from the slot files:
+        // only slot 4 has one.
         DataManager* again = restartOn({2017, 7, 15});
-        for (int n = 1; n <= 12; ++n) EXPECT_FALSE(again->getSlotData(n)->used) << n;
-        EXPECT_EQ(readFile(path).size(), 544u) << "a fresh index replaces it";
+        for (int n = 1; n <= 12; ++n) EXPECT_EQ(again->getSlotData(n)->used, n == 4) << n;
+        EXPECT_EQ(readFile(path).size(), 544u) << "a rebuilt index replaces it";
         EXPECT_FALSE(again->dailyBonusPending);
     }
 
     std::set<std::string> expected = before;
-    if (!c.index) expected.erase(fs::path(path).filename().string());
-    expected.insert(fs::path(path).filename().string() + ".bad");
-    EXPECT_EQ(folder(), expected) << "only the broken file moved, nothing else written";
+    std::string name = fs::path(path).filename().string();
+    if (!c.index) expected.erase(name);
+    expected.insert(name + ".bad");
+    if (c.index) {
+        expected.erase(name + ".prev");
+        expected.insert(name + ".prev.bad");
+        EXPECT_EQ(readFile(path + ".prev.bad"), broken);
+    }
+    EXPECT_EQ(folder(), expected) << "only the broken files moved, nothing else written";
     EXPECT_EQ(readFile(path + ".bad"), broken);
 }
 
@@ -548,6 +547,8 @@ TEST_P(InterruptedWriteTest, LeavesTheOldFileWholeAndLoadable) {
     expectErrorLog("can not create file");
     UserData* u = freshCampaign(1, 5);
     u->warFunds = 1000;
+    // Twice, so both generations are there before the fault.
+    ASSERT_TRUE(u->saveGame());
     ASSERT_TRUE(u->saveGame());
     dm()->getSlotData(5)->used = true;
     dm()->currentSlot = 5;
