@@ -136,10 +136,9 @@ TEST_F(PopupLayerTest, ToastsSlideInFromTheRightAndLeaveToTheRightInBothPosition
         EXPECT_EQ(toast->box->getPosition(), Vec2(vs.width / 2 - 200, y));
         stepFrames(60);  // the second's wait is over
         EXPECT_EQ(clicks(), 1);
-        float lastX = toast->box->getPositionX();
-        stepFrames(6);   // 0.1 s back left
+        stepFrames(6);  // 0.1 s back left
         EXPECT_EQ(toast->box->getPosition(), Vec2(vs.width / 2 - 210, y));
-        lastX = toast->box->getPositionX();
+        const float lastX = toast->box->getPositionX();
         stepFrames(12);
         EXPECT_GT(toast->box->getPositionX(), lastX);
         EXPECT_EQ(toast->box->getPositionY(), y);

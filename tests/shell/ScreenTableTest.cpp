@@ -52,11 +52,11 @@ protected:
 
 TEST_F(ScreenTableTest, GoCreatesTheRowsSceneAndReplacesTheRunningOne) {
     int made = 0;
-    engine::Scene* made_scene = nullptr;
+    engine::Scene* madeScene = nullptr;
     ScreenTable::add(Screen::HeroCards, [&] {
         ++made;
-        made_scene = engine::Scene::create();
-        return made_scene;
+        madeScene = engine::Scene::create();
+        return madeScene;
     });
     EXPECT_TRUE(ScreenTable::has(Screen::HeroCards));
     EXPECT_FALSE(ScreenTable::has(Screen::Pub));
@@ -65,7 +65,7 @@ TEST_F(ScreenTableTest, GoCreatesTheRowsSceneAndReplacesTheRunningOne) {
     EXPECT_EQ(made, 1);
     EXPECT_EQ(DataManager::getInstance()->sceneId, SceneHeroCards);
     finishTransition();
-    EXPECT_EQ(director()->getRunningScene(), made_scene);
+    EXPECT_EQ(director()->getRunningScene(), madeScene);
     EXPECT_TRUE(errorLines().empty());
 }
 
