@@ -67,7 +67,8 @@ void Menu::setSelectedItem(MenuItem* item) {
 }
 
 MenuItem* Menu::getItemAt(const Vec2& worldPoint) const {
-    for (auto it = _children.rbegin(); it != _children.rend(); ++it) {
+    const std::vector<Node*>& children = getChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
         auto* item = dynamic_cast<MenuItem*>(*it);
         if (!item || !item->isVisible() || !item->isEnabled()) continue;
         // Opacity does not matter: transparent items block taps on purpose.

@@ -43,9 +43,11 @@ Node::~Node() {
         director->getScheduler()->unscheduleAllForTarget(this);
         director->getEventDispatcher()->removeEventListenersForTarget(this, false);
     }
+    sortChildren();
     std::vector<Node*> children;
     children.swap(_children);
     for (Node* child : children) {
+        child->_awaitingSort = false;
         child->_parent = nullptr;
         child->release();
     }
@@ -78,14 +80,46 @@ Color3B Node::getDisplayedColor() const {
 void Node::setLocalZOrder(int z) {
     _localZOrder = z;
     _orderOfArrival = ++gArrival;
-    if (_parent) _parent->sortChildren();
+    if (_parent) _parent->markForSort(this);
 }
 
-void Node::sortChildren() {
-    std::stable_sort(_children.begin(), _children.end(), [](const Node* x, const Node* y) {
-        if (x->_localZOrder != y->_localZOrder) return x->_localZOrder < y->_localZOrder;
-        return x->_orderOfArrival < y->_orderOfArrival;
-    });
+void Node::markForSort(Node* child) {
+    if (child->_awaitingSort) return;
+    child->_awaitingSort = true;
+    ++_unsortedCount;
+}
+
+namespace {
+bool childBefore(const Node* x, const Node* y) {
+    if (x->getLocalZOrder() != y->getLocalZOrder()) return x->getLocalZOrder() < y->getLocalZOrder();
+    return x->getOrderOfArrival() < y->getOrderOfArrival();
+}
+}  // namespace
+
+// The children that kept their place are still in order, so k moved ones cost
+// one pass plus a sort of the k: setting the depth of every walking unit in a
+// frame no longer sorts thousands of siblings per unit.
+void Node::sortChildren() const {
+    if (_unsortedCount == 0) return;
+    std::vector<Node*> moved;
+    moved.reserve(_unsortedCount);
+    size_t kept = 0;
+    for (Node* c : _children) {
+        if (c->_awaitingSort) {
+            c->_awaitingSort = false;
+            moved.push_back(c);
+        } else {
+            _children[kept++] = c;
+        }
+    }
+    _children.resize(kept);
+    _unsortedCount = 0;
+    std::sort(moved.begin(), moved.end(), childBefore);
+    std::vector<Node*> merged;
+    merged.reserve(kept + moved.size());
+    std::merge(_children.begin(), _children.end(), moved.begin(), moved.end(), std::back_inserter(merged),
+               childBefore);
+    _children.swap(merged);
 }
 
 void Node::addChild(Node* child) { addChild(child, child ? child->_localZOrder : 0); }
@@ -120,7 +154,7 @@ void Node::insertChild(Node* child, int z) {
     child->_localZOrder = z;
     child->_orderOfArrival = ++gArrival;
     _children.push_back(child);
-    sortChildren();
+    markForSort(child);
     if (_running) {
         child->onEnter();
         child->onEnterTransitionDidFinish();
@@ -138,6 +172,10 @@ void Node::detachChild(Node* child, bool doCleanup) {
     // Look again: the hooks may have changed the list.
     it = std::find(_children.begin(), _children.end(), child);
     if (it != _children.end()) _children.erase(it);
+    if (child->_awaitingSort) {
+        child->_awaitingSort = false;
+        --_unsortedCount;
+    }
     child->_parent = nullptr;
     child->release();
 }
@@ -158,6 +196,7 @@ void Node::removeFromParentAndCleanup(bool cleanup) {
 }
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
+    sortChildren();
     std::vector<Node*> children = _children;
     for (Node* c : children) c->retain();
     for (Node* c : children) {
@@ -171,12 +210,14 @@ void Node::reorderChild(Node* child, int z) {
 }
 
 Node* Node::getChildByTag(int tag) const {
+    sortChildren();
     for (Node* c : _children)
         if (c->_tag == tag) return c;
     return nullptr;
 }
 
 Node* Node::getChildByName(const std::string& name) const {
+    sortChildren();
     for (Node* c : _children)
         if (c->_name == name) return c;
     return nullptr;
@@ -239,22 +280,26 @@ void Node::setRunningRecursive(bool running) { _running = running; }
 
 void Node::onEnter() {
     _running = true;
+    sortChildren();
     std::vector<Node*> children = _children;
     for (Node* c : children) c->onEnter();
 }
 
 void Node::onEnterTransitionDidFinish() {
+    sortChildren();
     std::vector<Node*> children = _children;
     for (Node* c : children) c->onEnterTransitionDidFinish();
 }
 
 void Node::onExitTransitionDidStart() {
+    sortChildren();
     std::vector<Node*> children = _children;
     for (Node* c : children) c->onExitTransitionDidStart();
 }
 
 void Node::onExit() {
     _running = false;
+    sortChildren();
     std::vector<Node*> children = _children;
     for (Node* c : children) c->onExit();
 }
@@ -262,11 +307,13 @@ void Node::onExit() {
 void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();
+    sortChildren();
     std::vector<Node*> children = _children;
     for (Node* c : children) c->cleanup();
 }
 
 void Node::visit(const std::function<void(Node*)>& fn) {
+    sortChildren();
     size_t i = 0;
     for (; i < _children.size() && _children[i]->_localZOrder < 0; ++i) _children[i]->visit(fn);
     fn(this);

@@ -100,7 +100,10 @@ public:
 
     Node* getChildByTag(int tag) const;
     Node* getChildByName(const std::string& name) const;
-    const std::vector<Node*>& getChildren() const { return _children; }
+    const std::vector<Node*>& getChildren() const {
+        sortChildren();
+        return _children;
+    }
     size_t getChildrenCount() const { return _children.size(); }
     Node* getParent() const { return _parent; }
 
@@ -187,7 +190,10 @@ public:
 
 protected:
     void insertChild(Node* child, int z);
-    void sortChildren();
+    // Children added or re-ordered since the last read wait here; every read of
+    // the list merges them in first, so the order seen is always (z, arrival).
+    void markForSort(Node* child);
+    void sortChildren() const;
     void detachChild(Node* child, bool cleanup);
     void setRunningRecursive(bool running);
 
@@ -209,7 +215,9 @@ protected:
     std::string _name;
     int _userValue = 0;
     Node* _parent = nullptr;
-    std::vector<Node*> _children;
+    mutable std::vector<Node*> _children;
+    mutable size_t _unsortedCount = 0;
+    bool _awaitingSort = false;  // as a child: its place in the parent's list is stale
     bool _running = false;
 };
 

@@ -1,0 +1,130 @@
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/2d/Node.h"
+#include "engine/base/Ref.h"
+#include "support/Harness.h"
+
+using namespace engine;
+
+namespace {
+
+using NodeChildOrderTest = testing_support::EngineTest;
+
+// What the list must read as after any mix of adds, re-orders and removals:
+// sorted by z, then by the order in which each child last got its z.
+struct Model {
+    struct Entry {
+        Node* node;
+        int z;
+        unsigned long stamp;
+    };
+    std::vector<Entry> entries;
+    unsigned long clock = 0;
+
+    void set(Node* n, int z) {
+        for (Entry& e : entries)
+            if (e.node == n) {
+                e.z = z;
+                e.stamp = ++clock;
+                return;
+            }
+        entries.push_back({n, z, ++clock});
+    }
+    void erase(Node* n) {
+        entries.erase(std::remove_if(entries.begin(), entries.end(), [n](const Entry& e) { return e.node == n; }),
+                      entries.end());
+    }
+    std::vector<Node*> order() const {
+        std::vector<Entry> sorted = entries;
+        std::stable_sort(sorted.begin(), sorted.end(), [](const Entry& a, const Entry& b) {
+            return a.z != b.z ? a.z < b.z : a.stamp < b.stamp;
+        });
+        std::vector<Node*> out;
+        for (const Entry& e : sorted) out.push_back(e.node);
+        return out;
+    }
+};
+
+TEST_F(NodeChildOrderTest, EveryReadSeesTheOrderOfZThenArrivalAfterAnyMixOfChanges) {
+    RefPtr<Node> parent(Node::create());
+    Model model;
+    std::mt19937 rng(7);
+    std::vector<Node*> live;
+
+    for (int round = 0; round < 60; ++round) {
+        // A burst of changes, as a frame of walking units makes, then a read.
+        const int changes = static_cast<int>(rng() % 40);
+        for (int i = 0; i < changes; ++i) {
+            const int z = static_cast<int>(rng() % 7) - 3;  // many equal z values
+            const unsigned op = rng() % 10;
+            if (op < 4 || live.empty()) {
+                Node* child = Node::create();
+                child->setTag(static_cast<int>(rng() % 5));
+                parent->addChild(child, z);
+                live.push_back(child);
+                model.set(child, z);
+            } else if (op < 9) {
+                Node* child = live[rng() % live.size()];
+                if (rng() % 2)
+                    child->setLocalZOrder(z);
+                else
+                    parent->reorderChild(child, z);
+                model.set(child, z);
+            } else {
+                const size_t at = rng() % live.size();
+                Node* child = live[at];
+                live.erase(live.begin() + static_cast<long>(at));
+                model.erase(child);
+                parent->removeChild(child);
+            }
+        }
+        const std::vector<Node*> expected = model.order();
+        ASSERT_EQ(parent->getChildren(), expected) << "round " << round;
+
+        // Tag look-up and the drawing walk use the same order.
+        for (int tag = 0; tag < 5; ++tag) {
+            Node* first = nullptr;
+            for (Node* n : expected)
+                if (n->getTag() == tag) {
+                    first = n;
+                    break;
+                }
+            EXPECT_EQ(parent->getChildByTag(tag), first);
+        }
+        std::vector<Node*> drawn;
+        parent->visit([&](Node* n) {
+            if (n != parent.get()) drawn.push_back(n);
+        });
+        std::vector<Node*> negativeFirst;
+        for (Node* n : expected)
+            if (n->getLocalZOrder() < 0) negativeFirst.push_back(n);
+        for (Node* n : expected)
+            if (n->getLocalZOrder() >= 0) negativeFirst.push_back(n);
+        EXPECT_EQ(drawn, negativeFirst);
+    }
+}
+
+TEST_F(NodeChildOrderTest, ResettingTheSameZMovesAChildAfterItsEqualsAndRemovalWhileStaleIsClean) {
+    RefPtr<Node> parent(Node::create());
+    Node* a = Node::create();
+    Node* b = Node::create();
+    Node* c = Node::create();
+    parent->addChild(a, 1);
+    parent->addChild(b, 1);
+    parent->addChild(c, 0);
+    a->setLocalZOrder(1);
+    EXPECT_EQ(parent->getChildren(), (std::vector<Node*>{c, b, a}));
+
+    // A child removed before the list was read again leaves nothing behind.
+    b->setLocalZOrder(-5);
+    parent->removeChild(b);
+    c->setLocalZOrder(2);
+    EXPECT_EQ(parent->getChildren(), (std::vector<Node*>{a, c}));
+    EXPECT_EQ(parent->getChildrenCount(), 2u);
+}
+
+}  // namespace
