@@ -101,8 +101,10 @@ bool childBefore(const Node* x, const Node* y) {
 // frame no longer sorts thousands of siblings per unit.
 void Node::sortChildren() const {
     if (_unsortedCount == 0) return;
-    std::vector<Node*> moved;
-    moved.reserve(_unsortedCount);
+    // Scratch lists kept between calls: the main loop is one thread.
+    static std::vector<Node*> moved;
+    static std::vector<Node*> merged;
+    moved.clear();
     size_t kept = 0;
     for (Node* c : _children) {
         if (c->_awaitingSort) {
@@ -115,7 +117,7 @@ void Node::sortChildren() const {
     _children.resize(kept);
     _unsortedCount = 0;
     std::sort(moved.begin(), moved.end(), childBefore);
-    std::vector<Node*> merged;
+    merged.clear();
     merged.reserve(kept + moved.size());
     std::merge(_children.begin(), _children.end(), moved.begin(), moved.end(), std::back_inserter(merged),
                childBefore);

@@ -36,4 +36,6 @@ public:
     engine::Vec2 objectPos;
     engine::Sprite* fireSprite = nullptr;  // held, see setFireSprite
     bool removed = false;
+    // A mine the other side has seen: only then does it block their paths.
+    bool revealed = false;
 };

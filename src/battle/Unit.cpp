@@ -5,6 +5,7 @@
 
 #include "battle/BuffObj.h"
 #include "battle/MapTile.h"
+#include "battle/SixteenBitTextures.h"
 #include "core/DataManager.h"
 #include "core/SaturatingMath.h"
 #include "core/UnitClassRules.h"

@@ -235,19 +235,6 @@ public:
     std::vector<std::string> skillDescriptions;
 
 private:
-    // Unit textures load as 16-bit RGBA; back to 32-bit when the outermost
-    // switch ends.
-    class SixteenBitTextures {
-    public:
-        SixteenBitTextures();
-        ~SixteenBitTextures();
-        SixteenBitTextures(const SixteenBitTextures&) = delete;
-        SixteenBitTextures& operator=(const SixteenBitTextures&) = delete;
-
-    private:
-        bool _switched = false;
-    };
-
     void setCreationDefaults();
     // Drops the animations, the shadow and the mount this unit holds.
     void releaseHeld();

@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "battle/Unit.h"
+#include "battle/SixteenBitTextures.h"
 #include "engine/2d/Animation.h"
 #include "engine/2d/Sprite.h"
 #include "engine/2d/SpriteFrame.h"
@@ -46,17 +47,6 @@ constexpr int kTurretSets = 5;
 constexpr int kTurretAttackFrames = 4;
 
 }  // namespace
-
-Unit::SixteenBitTextures::SixteenBitTextures() {
-    auto* textures = engine::TextureCache::getInstance();
-    if (textures->getDefaultPixelFormat() == engine::PixelFormat::RGBA4444) return;
-    textures->setDefaultPixelFormat(engine::PixelFormat::RGBA4444);
-    _switched = true;
-}
-
-Unit::SixteenBitTextures::~SixteenBitTextures() {
-    if (_switched) engine::TextureCache::getInstance()->setDefaultPixelFormat(engine::PixelFormat::RGBA8888);
-}
 
 // --- names -------------------------------------------------------------------
 

@@ -1,0 +1,277 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/2d/Scene.h"
+#include "engine/base/RefVector.h"
+#include "engine/base/Types.h"
+
+namespace engine {
+class ActionInterval;
+class Menu;
+class MenuItem;
+class ParticleSystem;
+class Sprite;
+class SpriteBatchNode;
+}  // namespace engine
+
+class BattleScene;
+class BuffObj;
+class DamageObject;
+class DataManager;
+class ManagementScene;
+class MapTile;
+class Unit;
+class UserData;
+struct UnitTempObj;
+
+// DataManager's battleSide: who invades whom.
+enum BattleSide { SidePlayerAttacks = 0, SidePlayerDefends = 1 };
+
+// Frame-sheet effects of the board, one sheet each.
+enum SheetEffectId {
+    EffectDetecting = 20001,
+    EffectSmoke = 20002,
+    EffectLightning = 20003,
+    EffectElecshork = 20004,
+    EffectFireBomb = 20005,
+    EffectFireBomb2 = 20006,
+    EffectFireBomb3 = 20007,
+    EffectFireBomb4 = 20008,
+    EffectFireBomb5 = 20009,
+    EffectFireBall = 20010,
+    EffectProtect = 20011,
+    EffectSunken = 20012,
+    EffectMagicCircle = 20013,
+    EffectShock = 20014,
+    EffectExplotion = 20015,
+    EffectLoungexflow = 20016,
+};
+
+// Floating result pictures; any other value shows the critical one.
+enum ResultKind {
+    ResultSuccess = 1,
+    ResultFail = 2,
+    ResultMiss = 3,
+    ResultHeadShot = 4,
+    ResultInstantDeath = 5,
+    ResultSorry = 6,
+    ResultCritical = 7,
+};
+
+// The isometric board a battle is fought on; the castle screen shows a castle
+// on the same board (boardMode SceneManagement), where only the shared set-up
+// steps run.
+class BattleBoard : public engine::Layer {
+public:
+    static constexpr int kColumns = 26;
+    static constexpr int kRows = 12;
+    static constexpr int kTileCount = kColumns * kRows;
+    static constexpr int kMaxTowers = 24;
+    static constexpr int kEffectBatchCount = 17;
+    static constexpr int kSlotCount = 8;
+    static constexpr int kFirstSlotTag = 1001;
+    static constexpr int kSlotZ = -900;
+    static constexpr int kBattleSeconds = 600;
+    static constexpr int kFirstSerial = 1001;
+    static constexpr float kBoardSpan = 3000.0f;  // "the whole board" for ranges
+
+    // Constructor, set-up from the data manager and the campaign, autorelease;
+    // null when the set-up fails.
+    static BattleBoard* create();
+
+    BattleBoard();
+    ~BattleBoard() override;
+    bool init() override;
+    void update(float dt) override;
+
+    const char* typeName() const override { return "BattleBoard"; }
+
+    // --- set-up (BattleBoard.cpp) -----------------------------------------------
+    int getMapIndex() const;
+    static int getMapIndexOfCastle(int castleIndex);
+    void createTileMap(int mapIndex);
+    void addTowerBuildProcess(int slot, bool withEffect);
+    void genTowerOnUnit(int classId, int level, int team, MapTile* tile, bool castleMode);
+    void setUnitFormation(const std::vector<UnitTempObj*>& list, bool attackSide, int team);
+
+    // --- building slots (BattleBoardSlots.cpp) -----------------------------------
+    void addBuildMenu(const engine::Vec2& pos, int kind, int classId, int level, int tag, bool finished,
+                      bool recorded, bool effect);
+    void addBuildUnderConstruct(const engine::Vec2& pos, int kind, int classId, int days, int tag, bool recorded,
+                                bool effect);
+    void addEmptyBuildMenu(const engine::Vec2& pos, int tag);
+    void addLabelBarImage(engine::Sprite* building, int level, int bonus, const std::string& name);
+    void addLabelRemainDate(engine::Sprite* front, int days);
+    void buildBtnEnable(bool enabled);
+    // Hero and specialty bonus of the board's castle for a building.
+    int buildingBonus(int kind, int classId) const;
+
+    // --- geometry, walking, removal (BattleBoardMovement.cpp) --------------------
+    static float trueDistance(const engine::Vec2& a, const engine::Vec2& b);
+    MapTile* getTileAtXY(int column, int row) const;
+    MapTile* getCurrentTileAtPos(const engine::Vec2& p, bool shifted) const;
+    MapTile* movingInsideTileCheck(const engine::Vec2& p) const;
+    engine::Vec2 getBestNearTilePos(const engine::Vec2& p) const;
+    Unit* getExistUnitAtCurUnit(Unit* unit) const;
+    Unit* getExistUnitAtCurPosition(const engine::Vec2& p) const;
+    bool isExistUnitAndObjAtCurPosition(const engine::Vec2& p) const;
+    bool isAbleMeisterMakeObject(const engine::Vec2& p) const;
+    engine::Vec2 resultGoalPos(Unit* unit);
+    engine::Vec2 bestEmptyPostion(const engine::Vec2& from, const engine::Vec2& goal, MapTile* tile, int depth);
+    float resultMoveSpeed(Unit* unit, const engine::Vec2& goal) const;
+    void toMoveAction(engine::Node* node, Unit* unit);
+    engine::Vec2 cutPosAtStart(const engine::Vec2& from, const engine::Vec2& to, float t) const;
+    engine::Vec2 knuckbackPosAtStart(const engine::Vec2& from, const engine::Vec2& to) const;
+    static float getArrowAngle(const engine::Vec2& a, const engine::Vec2& b);
+    int unitDepth(const Unit* unit) const;
+    void unitTaginfoMoving(Unit* unit);
+    void updateUnitHpBar(Unit* unit);
+    void toIdleAction(engine::Node* node, Unit* unit);
+    void toIdleTurretAction(engine::Node* node, Unit* unit);
+    void toDieProcess(Unit* unit);
+    void removeAllTarget(Unit* unit);
+    void removeUnit(Unit* unit);
+    void removingUnit(Unit* unit);
+    void removeSpr(engine::Node* node);
+    void unitDieSound(int classId);
+    static const char* dieSoundOfClass(int classId);
+
+    // --- touches and camera (BattleBoardCamera.cpp) --------------------------------
+    bool touchBeganCheck(const engine::Vec2& p);
+    bool touchMoveCheck(const engine::Vec2& delta);
+    bool touchEndCheck(const engine::Vec2& p);
+    void moveScreenUpdate(float dt);
+    // Two-finger move: the owner screen passes the finger distance.
+    void pinchZoom(float distance);
+
+    // --- effects and sounds (BattleBoardEffects.cpp) -------------------------------
+    void playEffectSound(const std::string& file);
+    void soundEvent(float dt);
+    void drawArrow(engine::Node* node, Unit* shooter);
+    void drawBolt(engine::Node* node, Unit* shooter);
+    void drawBullet(engine::Node* node, Unit* shooter);
+    void drawKnife(engine::Node* node, Unit* thrower);
+    void drawKnifeAround(engine::Node* node, Unit* thrower);
+    void drawBottle(engine::Node* node, Unit* thrower);
+    void drawFireBall(engine::Node* node, Unit* caster);
+    engine::Sprite* drawEffect(int id, const engine::Vec2& point, float z, int repeats, float scale,
+                               float scaleXFactor, float scaleYFactor);
+    void drawMagicCircleEffect(Unit* caster);
+    void stopParticle(engine::Node* particle);
+    // Shows a particle system for a time, then stops and removes it.
+    engine::ParticleSystem* showParticle(const std::string& file, const engine::Vec2& point, int z, float seconds);
+    void showDamageNum(int value, const engine::Vec2& point, int team);
+    void showResultString(int kind, const engine::Vec2& point);
+    void showSkillNameSpeech(Unit* speaker);
+    // One of the three hit sounds, drawn with the engine generator.
+    void playHitSound();
+
+    // --- hooks the fight and the skills fill ------------------------------------------
+    void attackImpact(Unit* attacker, Unit* target, int skill);
+    void headShot(Unit* shooter);
+    void toDieAction(Unit* unit);
+    void removeAllBuffUnit(Unit* unit);
+    void removeUnitSpecailState(Unit* unit);
+    void icingBottleImpact(Unit* thrower, Unit* target);
+    void miracleBottleImpact(Unit* thrower, Unit* target);
+    void protectBottleImpact(Unit* thrower, Unit* target);
+    void rebirthBottleImpact(Unit* thrower, Unit* target);
+    void healBottleImpact(Unit* thrower, Unit* target);
+    void makeFireObject(const engine::Vec2& point, int lifeTicks, int power, bool raised);
+    void drawFireBomb(const engine::Vec2& point);
+
+    // --- fields, in order ----------------------------------------------------------
+    DataManager* dataManager = nullptr;
+    UserData* userData = nullptr;
+    engine::Vec2 lastBoardPos;
+    engine::Vec2 touchBoardPos;
+    engine::Vec2 focusPos;
+    engine::Vec2 scrollVelocity;
+    engine::Vec2 boardOffset;
+    engine::Vec2 basePosition;
+    bool focusMoving = false;
+    bool inputLocked = false;
+    bool earthquakeRunning = false;
+    bool meteorRunning = false;
+    bool waveShift[2] = {false, false};
+    bool trashMode = false;
+    int touchState = 0;
+    int nextSerial = 0;
+    int turretCount = 0;
+    int stolenFunds = 0;
+    int removedUnitCount = 0;
+    int spentEther = 0;
+    float pinchDistance = 0.0f;
+    int boardMode = 0;
+    int towerCount = 0;
+    int mapIndex = 1;
+    int soundCount = 0;
+    int soundLimit = 3;
+    engine::RefVector<Unit> units;
+    engine::RefVector<Unit> pendingRemoval;
+    engine::RefVector<DamageObject> damageObjects;
+    engine::RefVector<MapTile> tiles;
+    engine::RefVector<engine::Menu> buildMenus;
+    ManagementScene* managementScene = nullptr;
+    BattleScene* battleScene = nullptr;
+    engine::Menu* selectedBuildMenu = nullptr;
+    MapTile* selectedTile = nullptr;
+    engine::Sprite* tileCursor = nullptr;
+    engine::MenuItem* repairButton = nullptr;
+    engine::Vec2 repairButtonPos;
+    std::array<engine::SpriteBatchNode*, kEffectBatchCount> effectBatches{};
+    std::array<engine::Vec2, kSlotCount> slotPositions{};
+    Unit* castleUnit = nullptr;  // held
+    Unit* blankUnits[2] = {nullptr, nullptr};  // held
+    engine::RefVector<Unit> wallUnits;
+    int tickSkip = 0;
+    int battleClock = 0;
+    int aliveCount[2] = {0, 0};
+    int groundCount[2] = {0, 0};
+    int buildKind = 0;
+    int buildClassId = 0;
+    int buildLevel = 0;
+    Unit* heroUnit = nullptr;  // held
+
+private:
+    engine::Size visibleSize;
+    engine::Vec2 visibleOrigin;
+    engine::Vec2 secondFieldPos;
+    engine::SpriteBatchNode* waterBatch = nullptr;  // held
+    // The unit whose step is being planned: it does not block its own way.
+    const Unit* plannedUnit = nullptr;
+
+    // --- set-up steps ---
+    void placeGroundPictures();
+    void placeCastle();
+    void placeWallsAndBlanks();
+    void manBattleTowers();
+    void buildSlots();
+    Unit* makeBoardUnit(int classId, int team, int serial, const engine::Vec2& position, int level,
+                        bool simpleLook);
+    // Board-side picture of a unit: its shadow, which the board holds as a child.
+    void placeShadow(Unit* unit, const engine::Vec2& at, int z);
+    int levelOfClassForTeam(int classId, int team) const;
+    static bool isPlayerClass(int classId) { return classId >= 1 && classId <= 25; }
+
+    // --- slot pieces ---
+    engine::Menu* makeSlotMenu(const engine::Vec2& pos, int tag, engine::MenuItem* item);
+    engine::MenuItem* makeBlankSlotItem();
+    void buildParticles(const engine::Vec2& at);
+
+    // --- geometry pieces ---
+    MapTile* tileOnGrid(int column, int row) const;
+    bool isWalkable(const engine::Vec2& p) const { return movingInsideTileCheck(p) != nullptr; }
+    void playWalkAnimation(Unit* unit);
+    void clearReferencesTo(Unit* referrer, Unit* gone);
+
+    // --- effect pieces ---
+    engine::Vec2 missileStart(const Unit* shooter) const;
+    static bool isLaunchable(const Unit* unit);
+    // Sets the start rotation and gives the flight, to run in a sequence.
+    engine::ActionInterval* arcFlight(engine::Node* missile, const engine::Vec2& from, const engine::Vec2& to);
+    engine::Sprite* makeKnife(const engine::Vec2& from, const engine::Vec2& to);
+};

@@ -1,0 +1,450 @@
+#include <algorithm>
+#include <cstdlib>
+
+#include "battle/BattleBoard.h"
+#include "battle/Unit.h"
+#include "core/DataManager.h"
+#include "engine/2d/Animation.h"
+#include "engine/2d/Label.h"
+#include "engine/2d/ParticleSystem.h"
+#include "engine/2d/Sprite.h"
+#include "engine/2d/SpriteFrame.h"
+#include "engine/actions/ActionEase.h"
+#include "engine/actions/ActionInstant.h"
+#include "engine/actions/ActionInterval.h"
+#include "engine/actions/Animate.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/base/Ref.h"
+#include "engine/base/TextUtils.h"
+
+using engine::RefPtr;
+using engine::Vec2;
+
+namespace {
+
+struct SheetEffect {
+    int batch;  // index into the board's effect batches
+    float frameSize;
+    int frames;
+};
+
+SheetEffect sheetOf(int id) {
+    switch (id) {
+    case EffectDetecting: return {0, 128, 16};
+    case EffectSmoke: return {1, 128, 16};
+    case EffectLightning: return {2, 128, 16};
+    case EffectElecshork: return {3, 128, 16};
+    case EffectFireBomb: return {5, 128, 16};
+    case EffectFireBomb2: return {6, 128, 16};
+    case EffectFireBomb3: return {11, 128, 16};
+    case EffectFireBomb4: return {12, 128, 16};
+    case EffectFireBomb5: return {13, 128, 16};
+    case EffectFireBall: return {7, 128, 16};
+    case EffectProtect: return {10, 128, 16};
+    case EffectSunken: return {14, 128, 16};
+    case EffectMagicCircle: return {15, 128, 16};
+    case EffectShock: return {16, 128, 16};
+    case EffectExplotion: return {9, 64, 10};
+    case EffectLoungexflow: return {8, 64, 16};
+    default: return {-1, 0, 0};
+    }
+}
+
+const char* resultPicture(int kind) {
+    switch (kind) {
+    case ResultSuccess: return "msg_success.png";
+    case ResultFail: return "msg_fail.png";
+    case ResultMiss: return "msg_miss.png";
+    case ResultHeadShot: return "msg_headShot.png";
+    case ResultInstantDeath: return "msg_instantDeath.png";
+    case ResultSorry: return "msg_sorry.png";
+    default: return "msg_criticalSpr.png";
+    }
+}
+
+constexpr const char* kNumberFont = "fonts/Trebuchet MS Bold Italic.ttf";
+constexpr const char* kTextFont = "fonts/NotoSansCJKjp-Medium.otf";
+
+int missileDepth(const Vec2& s, const Vec2& e) { return static_cast<int>(3000.0f - std::min(s.y, e.y)); }
+
+// Frames cut from a texture grid, left to right, top to bottom.
+std::vector<engine::SpriteFrame*> gridFrames(engine::Texture* texture, float w, float h, int columns, int count) {
+    std::vector<engine::SpriteFrame*> frames;
+    for (int i = 0; i < count; ++i)
+        frames.push_back(engine::SpriteFrame::createWithTexture(
+            texture, engine::Rect(w * static_cast<float>(i % columns), h * static_cast<float>(i / columns), w, h)));
+    return frames;
+}
+
+}  // namespace
+
+// --- sounds -------------------------------------------------------------------------
+
+void BattleBoard::playEffectSound(const std::string& file) {
+    if (soundCount < soundLimit) engine::AudioEngine::playEffect(file, false, 1.0f, 0.0f, 1.0f);
+    ++soundCount;
+}
+
+void BattleBoard::soundEvent(float) { soundCount = 0; }
+
+void BattleBoard::playHitSound() {
+    playEffectSound(engine::TextUtils::format("sound/se_hitEffect%d.wav", engine::Random::shared().randInt(1, 3)));
+}
+
+// --- missiles -------------------------------------------------------------------------
+
+bool BattleBoard::isLaunchable(const Unit* unit) {
+    return unit && unit->isExistUnit() && unit->classId < ClassBlank;
+}
+
+Vec2 BattleBoard::missileStart(const Unit* shooter) const {
+    static const Vec2 kByDirection[4] = {{-10, 5}, {-10, 15}, {10, 15}, {10, 5}};
+    Vec2 s = shooter->getPosition() + Vec2(0.0f, 24.0f);
+    if (shooter->direction >= 0 && shooter->direction < 4) s += kByDirection[shooter->direction];
+    return s;
+}
+
+engine::ActionInterval* BattleBoard::arcFlight(engine::Node* missile, const Vec2& from, const Vec2& to) {
+    const float f = dataManager->battleSpeedFactor;
+    const float a = getArrowAngle(from, to) + 30.0f;
+    const float h = std::abs(from.x - to.x) / 5.0f + 25.0f;
+    const bool toTheRight = from.x < to.x;
+    missile->setRotation(toTheRight ? a - 60.0f : a);
+    return engine::Spawn::create(
+        engine::EaseOut::create(engine::JumpTo::create(0.4f * f, to, h, 1), 0.8f),
+        engine::RotateTo::create(0.4f * f, toTheRight ? a : a - 30.0f));
+}
+
+namespace {
+// The launch checks of a missile: shooter on the board, target there and alive.
+bool canShootAt(const Unit* target) { return target && target->isExistUnit() && target->alive && target->classId < ClassBlank; }
+}  // namespace
+
+void BattleBoard::drawArrow(engine::Node*, Unit* shooter) {
+    if (!isLaunchable(shooter) || !canShootAt(shooter->target)) return;
+    const float f = dataManager->battleSpeedFactor;
+    const Vec2 s = missileStart(shooter);
+    RefPtr<Unit> holdShooter(shooter);
+    RefPtr<Unit> holdTarget(shooter->target);
+    const int skill = shooter->currentSkill;
+    const Vec2 e = holdTarget->getPosition() + Vec2(0.0f, 24.0f);
+    const bool fire = (shooter->classId == 2 && skill == 3) || (shooter->classId == 55 && skill == 1);
+
+    engine::Sprite* arrow = nullptr;
+    if (fire) {
+        engine::Texture* texture = engine::TextureCache::getInstance()->addImage("ui/fireArrowSpr.png");
+        arrow = engine::Sprite::createWithTexture(texture, engine::Rect(0, 0, 60, 20));
+        engine::Animation* burn = engine::Animation::createWithSpriteFrames(gridFrames(texture, 60, 20, 1, 4), 0.03f * f);
+        arrow->runAction(engine::RepeatForever::create(engine::Animate::create(burn)));
+    } else {
+        arrow = engine::Sprite::create("ui/arrowSpr.png");
+    }
+    if (!arrow) return;
+    arrow->setPosition(s);
+    addChild(arrow, missileDepth(s, e));
+    arrow->runAction(engine::Sequence::create(
+        arcFlight(arrow, s, e), engine::CallFuncN::create([this, holdShooter, holdTarget, skill, e, fire](engine::Node* n) {
+            if (fire) {
+                const bool raised = holdTarget->isExistUnit() && holdTarget->isSideTowerOnTile();
+                makeFireObject(e, engine::Random::shared().randInt(1, 5), 1, raised);
+                attackImpact(holdShooter.get(), holdTarget.get(), skill);
+                removeSpr(n);
+            } else {
+                removeSpr(n);
+                attackImpact(holdShooter.get(), holdTarget.get(), skill);
+            }
+        })));
+    playEffectSound("sound/se_bowShot.wav");
+}
+
+void BattleBoard::drawBolt(engine::Node*, Unit* shooter) {
+    if (!isLaunchable(shooter) || !canShootAt(shooter->target)) return;
+    const float f = dataManager->battleSpeedFactor;
+    const Vec2 s = missileStart(shooter);
+    RefPtr<Unit> holdShooter(shooter);
+    RefPtr<Unit> holdTarget(shooter->target);
+    const int skill = shooter->currentSkill;
+    const Vec2 e = holdTarget->getPosition() + Vec2(0.0f, 24.0f);
+    engine::Sprite* bolt = engine::Sprite::create("ui/arrowSpr.png");
+    if (!bolt) return;
+    bolt->setPosition(s);
+    bolt->setRotation(getArrowAngle(s, e));
+    addChild(bolt, missileDepth(s, e));
+    float seconds = s.distance(e) / 950.0f * f;
+    if (skill == 4) seconds /= 2.0f;  // the scout's volley
+    bolt->runAction(engine::Sequence::create(
+        engine::MoveTo::create(seconds, e), engine::CallFuncN::create([this, holdShooter, holdTarget, skill](engine::Node* n) {
+            removeSpr(n);
+            attackImpact(holdShooter.get(), holdTarget.get(), skill);
+        })));
+    playEffectSound("sound/se_bowShot.wav");
+}
+
+void BattleBoard::drawBullet(engine::Node*, Unit* shooter) {
+    if (!isLaunchable(shooter) || !canShootAt(shooter->target)) return;
+    const float f = dataManager->battleSpeedFactor;
+    const Vec2 s = missileStart(shooter);
+    RefPtr<Unit> holdShooter(shooter);
+    RefPtr<Unit> holdTarget(shooter->target);
+    const int skill = shooter->currentSkill;
+    const Vec2 e = holdTarget->getPosition() + Vec2(0.0f, 24.0f);
+    engine::Sprite* bullet = engine::Sprite::create("ui/bulletSpr.png");
+    if (!bullet) return;
+    bullet->setPosition(s);
+    bullet->setRotation(getArrowAngle(s, e));
+    addChild(bullet, missileDepth(s, e));
+    bullet->runAction(engine::Sequence::create(
+        engine::MoveTo::create(s.distance(e) / 1550.0f * f, e),
+        engine::CallFuncN::create([this, holdShooter, holdTarget, skill](engine::Node* n) {
+            removeSpr(n);
+            // The head shot reads the shooter's target when the bullet lands.
+            if (skill == 3)
+                headShot(holdShooter.get());
+            else
+                attackImpact(holdShooter.get(), holdTarget.get(), skill);
+        })));
+    playEffectSound("sound/se_gunShot.wav");
+}
+
+engine::Sprite* BattleBoard::makeKnife(const Vec2& from, const Vec2& to) {
+    const float f = dataManager->battleSpeedFactor;
+    engine::Texture* texture = engine::TextureCache::getInstance()->addImage("ui/throwingKnifeSpr.png");
+    engine::Sprite* knife = engine::Sprite::createWithTexture(texture, engine::Rect(0, 0, 64, 64));
+    if (!knife) return nullptr;
+    engine::Animation* spin = engine::Animation::createWithSpriteFrames(gridFrames(texture, 64, 64, 2, 4), 0.03f * f);
+    knife->runAction(engine::RepeatForever::create(engine::Animate::create(spin)));
+    knife->setScaleY(0.5f);
+    knife->setPosition(from);
+    addChild(knife, missileDepth(from, to));
+    return knife;
+}
+
+void BattleBoard::drawKnife(engine::Node*, Unit* thrower) {
+    if (!isLaunchable(thrower) || !canShootAt(thrower->target)) return;
+    const float f = dataManager->battleSpeedFactor;
+    const Vec2 s = missileStart(thrower);
+    RefPtr<Unit> holdThrower(thrower);
+    RefPtr<Unit> holdTarget(thrower->target);
+    const int skill = thrower->currentSkill;
+    const Vec2 e = holdTarget->getPosition() + Vec2(0.0f, 24.0f);
+    engine::Sprite* knife = makeKnife(s, e);
+    if (!knife) return;
+    knife->runAction(engine::Sequence::create(
+        engine::MoveTo::create(s.distance(e) * 0.001f * f, e),
+        engine::CallFuncN::create([this, holdThrower, holdTarget, skill](engine::Node* n) {
+            removeSpr(n);
+            attackImpact(holdThrower.get(), holdTarget.get(), skill);
+        })));
+}
+
+void BattleBoard::drawKnifeAround(engine::Node*, Unit* thrower) {
+    if (!isLaunchable(thrower)) return;
+    const float f = dataManager->battleSpeedFactor;
+    const Vec2 s = missileStart(thrower);
+    RefPtr<Unit> holdThrower(thrower);
+    RefPtr<Unit> holdTarget(thrower->target);
+    const int skill = thrower->currentSkill;
+    // A copy: the hits may change the list while knives are still in the air.
+    const engine::RefVector<Unit> members = thrower->skillTargets;
+    for (Unit* member : members) {
+        if (!canShootAt(member)) continue;
+        const Vec2 e = member->getPosition() + Vec2(0.0f, 24.0f);
+        engine::Sprite* knife = makeKnife(s, e);
+        if (!knife) continue;
+        // Every knife resolves the thrower's hit, which reaches all its targets.
+        knife->runAction(engine::Sequence::create(
+            engine::MoveTo::create(s.distance(e) * 0.001f * f, e),
+            engine::CallFuncN::create([this, holdThrower, holdTarget, skill](engine::Node* n) {
+                removeSpr(n);
+                attackImpact(holdThrower.get(), holdTarget.get(), skill);
+            })));
+    }
+}
+
+void BattleBoard::drawBottle(engine::Node*, Unit* thrower) {
+    if (!isLaunchable(thrower)) return;
+    Unit* target = thrower->target;
+    const int skill = thrower->currentSkill;
+    // Rebirth is thrown at a body that is still there.
+    const bool rebirth = skill > 3;
+    const bool aimable = rebirth ? (target && target->isExistUnit() && !target->hidden && target->classId < ClassBlank)
+                                 : canShootAt(target);
+    if (!aimable) return;
+    const Vec2 s = missileStart(thrower);
+    const Vec2 e = target->getPosition() + Vec2(0.0f, 24.0f);
+    RefPtr<Unit> holdThrower(thrower);
+    RefPtr<Unit> holdTarget(target);
+    engine::Sprite* bottle = engine::Sprite::create("ui/bottle.png");
+    if (!bottle) return;
+    bottle->setPosition(s);
+    addChild(bottle, missileDepth(s, e));
+    bottle->runAction(engine::Sequence::create(
+        arcFlight(bottle, s, e), engine::CallFuncN::create([this, holdThrower, holdTarget, skill](engine::Node* n) {
+            removeSpr(n);
+            Unit* thrower = holdThrower.get();
+            Unit* target = holdTarget.get();
+            switch (skill) {
+            case 0:
+                if (target->team == thrower->team)
+                    healBottleImpact(thrower, target);
+                else
+                    attackImpact(thrower, target, 0);
+                break;
+            case 1: icingBottleImpact(thrower, target); break;
+            case 2: miracleBottleImpact(thrower, target); break;
+            case 3: protectBottleImpact(thrower, target); break;
+            default: rebirthBottleImpact(thrower, target); break;
+            }
+        })));
+}
+
+void BattleBoard::drawFireBall(engine::Node*, Unit* caster) {
+    if (!isLaunchable(caster) || !canShootAt(caster->target)) return;
+    const float f = dataManager->battleSpeedFactor;
+    RefPtr<Unit> holdCaster(caster);
+    RefPtr<Unit> holdTarget(caster->target);
+    const int skill = caster->currentSkill;
+    const Vec2 e = holdTarget->getPosition() + Vec2(0.0f, 24.0f);
+    engine::ParticleSystem* ball = engine::ParticleSystemQuad::create("particle/fireBallEff.plist");
+    if (!ball) return;
+    ball->setPosition(caster->getPosition() + Vec2(0.0f, 24.0f));
+    addChild(ball, static_cast<int>(10000.0f - caster->getPositionY()));
+    ball->runAction(engine::Sequence::create(
+        engine::MoveTo::create(0.5f * f, e), engine::EaseOut::create(engine::MoveTo::create(0.5f * f, e), 0.8f),
+        engine::CallFuncN::create([this, holdCaster, holdTarget, skill](engine::Node* n) {
+            const Vec2 at = n->getPosition();
+            stopParticle(n);
+            drawFireBomb(at);
+            attackImpact(holdCaster.get(), holdTarget.get(), skill);
+        })));
+    playEffectSound("sound/se_flame.wav");
+}
+
+// --- sheets, particles, floating pictures -------------------------------------------------
+
+engine::Sprite* BattleBoard::drawEffect(int id, const Vec2& point, float z, int repeats, float scale,
+                                        float scaleXFactor, float scaleYFactor) {
+    const SheetEffect sheet = sheetOf(id);
+    if (sheet.batch < 0) {
+        engine::logWarning("BattleBoard: no sheet effect %d", id);
+        return nullptr;
+    }
+    engine::SpriteBatchNode* batch = effectBatches[static_cast<size_t>(sheet.batch)];
+    if (!batch || !batch->getTexture()) return nullptr;
+    engine::Texture* texture = batch->getTexture();
+    const float s = sheet.frameSize;
+    engine::Sprite* sprite = engine::Sprite::createWithTexture(texture, engine::Rect(0, 0, s, s));
+    if (!sprite) return nullptr;
+    sprite->setBlendFunc(engine::BlendFunc::ADDITIVE);
+    if (id == EffectMagicCircle) sprite->setOpacity(180);
+    if (id == EffectDetecting) sprite->setOpacity(100);
+    if (id == EffectLightning) sprite->setAnchorPoint(Vec2(0.5f, 0.0f));
+    addChild(sprite, static_cast<int>(z));
+    sprite->setPosition(point);
+    sprite->setScale(scale);
+    sprite->setScaleX(sprite->getScaleX() * scaleXFactor);
+    sprite->setScaleY(sprite->getScaleY() * scaleYFactor);
+
+    engine::Animation* animation = engine::Animation::createWithSpriteFrames(
+        gridFrames(texture, s, s, 4, sheet.frames), 0.04f * dataManager->battleSpeedFactor);
+    if (repeats > 0)
+        sprite->runAction(engine::Sequence::create(
+            engine::Repeat::create(engine::Animate::create(animation), static_cast<unsigned>(repeats)),
+            engine::CallFuncN::create([this](engine::Node* n) { removeSpr(n); })));
+    else
+        sprite->runAction(engine::RepeatForever::create(engine::Animate::create(animation)));
+    return sprite;
+}
+
+void BattleBoard::drawMagicCircleEffect(Unit* caster) {
+    if (!caster || !caster->isExistUnit() || caster->classId > 600) return;
+    drawEffect(EffectMagicCircle, caster->getPosition(), static_cast<float>(caster->getLocalZOrder() - 1), 2, 1.2f,
+               1.0f, 0.5f);
+}
+
+void BattleBoard::stopParticle(engine::Node* node) {
+    auto* particle = dynamic_cast<engine::ParticleSystem*>(node);
+    if (!particle) return;
+    particle->stopSystem();
+    // The system's own action keeps it until it goes.
+    particle->runAction(engine::Sequence::create(engine::DelayTime::create(1.0f * dataManager->battleSpeedFactor),
+                                                 engine::CallFuncN::create([this](engine::Node* n) { removeSpr(n); })));
+}
+
+engine::ParticleSystem* BattleBoard::showParticle(const std::string& file, const Vec2& point, int z, float seconds) {
+    engine::ParticleSystem* particle = engine::ParticleSystemQuad::create(file);
+    if (!particle) return nullptr;
+    particle->setPosition(point);
+    addChild(particle, z);
+    particle->runAction(engine::Sequence::create(engine::DelayTime::create(seconds),
+                                                 engine::CallFuncN::create([this](engine::Node* n) { stopParticle(n); })));
+    return particle;
+}
+
+void BattleBoard::showDamageNum(int value, const Vec2& point, int team) {
+    const float f = dataManager->battleSpeedFactor;
+    const long long magnitude = std::llabs(static_cast<long long>(value));
+    engine::Label* label = engine::Label::createWithTTF(engine::TextUtils::format("%lld", magnitude), kNumberFont, 36);
+    label->enableOutline(engine::Color4B::BLACK, 2);
+    label->enableShadow(engine::Color4B::BLACK, engine::Size(2, -2));
+    if (value < 1)
+        label->setTextColor(engine::Color4B(30, 255, 0, 255));
+    else if (team == 2)
+        label->setTextColor(engine::Color4B(255, 255, 255, 255));
+    else
+        label->setTextColor(engine::Color4B(255, 100, 0, 255));
+    label->setPosition(point + Vec2(20.0f, 60.0f));
+    label->setScale(0.1f);
+    addChild(label, 6000);
+    label->runAction(engine::Sequence::create(engine::ScaleTo::create(0.1f * f, 1.2f), engine::ScaleTo::create(0.2f * f, 1.0f),
+                                              engine::DelayTime::create(0.2f * f),
+                                              engine::CallFuncN::create([this](engine::Node* n) { removeSpr(n); })));
+}
+
+void BattleBoard::showResultString(int kind, const Vec2& point) {
+    const float f = dataManager->battleSpeedFactor;
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("ui/buffList.plist");
+    engine::Sprite* picture = engine::Sprite::createWithSpriteFrameName(resultPicture(kind));
+    if (!picture) return;
+    const bool small = kind == ResultHeadShot || kind == ResultInstantDeath;
+    const float a = small ? 0.7f : 1.2f;
+    const float b = small ? 0.6f : 1.0f;
+    const float c = small ? 0.8f : 1.3f;
+    picture->setPosition(point + Vec2(0.0f, 130.0f));
+    picture->setScale(0.1f);
+    addChild(picture, 6000);
+    picture->runAction(engine::Sequence::create(
+        engine::ScaleTo::create(0.1f * f, a), engine::ScaleTo::create(0.2f * f, b), engine::DelayTime::create(0.5f * f),
+        engine::Spawn::create(engine::FadeOut::create(0.1f * f), engine::ScaleTo::create(0.1f * f, c)),
+        engine::CallFuncN::create([this](engine::Node* n) { removeSpr(n); })));
+}
+
+void BattleBoard::showSkillNameSpeech(Unit* speaker) {
+    if (!isLaunchable(speaker) || speaker->currentSkill == 0) return;
+    const int index = speaker->currentSkill - 1;
+    if (index < 0 || index >= static_cast<int>(speaker->skillNames.size())) return;
+    const std::string& name = speaker->skillNames[static_cast<size_t>(index)];
+    if (name.empty()) return;
+    const float f = dataManager->battleSpeedFactor;
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("ui/battleUI.plist");
+    engine::Sprite* bubble = engine::Sprite::createWithSpriteFrameName("speechBubble.png");
+    if (!bubble) return;
+    bubble->setScale(0.1f);
+    bubble->setOpacity(0);
+    const engine::Size size = bubble->getContentSize();
+    engine::Label* label = engine::Label::createWithTTF(name + "!!", kTextFont, 14, engine::Size(165, 60),
+                                                        engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
+    label->setTextColor(engine::Color4B::WHITE);
+    label->enableOutline(engine::Color4B::BLACK, 2);
+    label->enableShadow(engine::Color4B::BLACK, engine::Size(2, -2));
+    label->setPosition(size.width / 2.0f, size.height / 2.0f + 8.0f);
+    bubble->addChild(label, 2);
+    bubble->setPosition(speaker->getPosition() + Vec2(0.0f, 80.0f));
+    addChild(bubble, static_cast<int>(8000.0f - speaker->getPositionY()));
+    bubble->runAction(engine::Sequence::create(
+        engine::Spawn::create(engine::FadeTo::create(0.1f * f, 150), engine::ScaleTo::create(0.1f * f, 1.1f)),
+        engine::ScaleTo::create(0.005f * f, 0.9f), engine::ScaleTo::create(0.005f * f, 1.0f),
+        engine::DelayTime::create(0.5f * f), engine::CallFuncN::create([this](engine::Node* n) { removeSpr(n); })));
+}

@@ -1,0 +1,482 @@
+#include <algorithm>
+#include <cmath>
+
+#include "battle/BattleBoard.h"
+#include "battle/DamageObject.h"
+#include "battle/MapTile.h"
+#include "battle/Unit.h"
+#include "core/DataManager.h"
+#include "engine/2d/Animation.h"
+#include "engine/2d/Sprite.h"
+#include "engine/actions/Animate.h"
+#include "engine/actions/ActionInstant.h"
+#include "engine/actions/ActionInterval.h"
+#include "engine/base/Random.h"
+#include "engine/base/Ref.h"
+
+using engine::Vec2;
+
+namespace {
+
+constexpr float kHalfW = 60.0f;
+constexpr float kHalfH = 30.0f;
+constexpr float kStepLength = 180.0f;
+constexpr float kRangeUnit = 90.0f;
+constexpr float kMinStepSeconds = 1.0f / 60.0f;
+constexpr float kPi = 3.14159265358979323846f;
+
+struct Diamond {
+    Vec2 l, b, r, t;
+};
+
+float yOnLine(const Vec2& a, const Vec2& b, float x) { return a.y + (x - a.x) * (b.y - a.y) / (b.x - a.x); }
+
+// Strictly inside: a point on an edge belongs to no tile.
+bool inside(const Diamond& d, const Vec2& p) {
+    return p.y > yOnLine(d.l, d.b, p.x) && p.y > yOnLine(d.b, d.r, p.x) && p.y < yOnLine(d.r, d.t, p.x) &&
+           p.y < yOnLine(d.t, d.l, p.x);
+}
+
+Diamond diamondAround(const Vec2& c) {
+    return {c + Vec2(-kHalfW, 0), c + Vec2(0, -kHalfH), c + Vec2(kHalfW, 0), c + Vec2(0, kHalfH)};
+}
+
+// The walk test pulls the outer edges of the plain field inward.
+Diamond walkDiamond(const MapTile* tile, const Vec2& c) {
+    Diamond d = diamondAround(c);
+    if (tile->column == 0) {
+        d.l += Vec2(20, 10);
+        d.b += Vec2(20, 10);
+    }
+    if (tile->column == 23) {
+        d.r += Vec2(-20, -10);
+        d.t += Vec2(-20, -10);
+    }
+    if (tile->row == 2) {
+        d.b += Vec2(-20, 10);
+        d.r += Vec2(-20, 10);
+    }
+    if (tile->row == 9) {
+        d.l += Vec2(20, -10);
+        d.t += Vec2(20, -10);
+    }
+    return d;
+}
+
+bool isPlain(const MapTile* tile) { return tile && tile->tileKind == TilePlain; }
+
+bool inOverlapBox(const Vec2& box, const Vec2& p) {
+    return engine::Rect(box.x - 30.0f, box.y - 7.0f, 60.0f, 15.0f).containsPoint(p);
+}
+
+// Direction codes a step may try around a goal, by the tile's place.
+std::vector<int> directionCodes(const MapTile* tile) {
+    const int c = tile->column;
+    const int r = tile->row;
+    if (c == 0) {
+        if (r <= 3) return {3, 4, 5};
+        if (r <= 9) return {3, 4, 5, 6, 7};
+        return {5, 6, 7};
+    }
+    if (c >= 23) {
+        if (r <= 3) return {1, 2, 3};
+        if (r <= 9) return {0, 1, 2, 3, 7};
+        return {0, 1, 7};
+    }
+    return {0, 1, 2, 3, 4, 5, 6, 7};
+}
+
+const Vec2 kCodeSteps[8] = {{0, -6}, {-15, -3}, {-30, 0}, {-15, 3}, {0, 6}, {15, 3}, {30, 0}, {15, -3}};
+
+bool present(const Unit* u) { return u && u->isExistUnit(); }
+
+}  // namespace
+
+float BattleBoard::trueDistance(const Vec2& a, const Vec2& b) {
+    const float dx = b.x - a.x;
+    const float dy = 2.0f * (b.y - a.y);
+    const float d = std::sqrt(dx * dx + dy * dy);
+    return d < 1.0f ? 1.0f : d;
+}
+
+MapTile* BattleBoard::tileOnGrid(int column, int row) const {
+    if (column < 0 || column >= kColumns || row < 0 || row >= kRows) return nullptr;
+    const size_t at = static_cast<size_t>(row * kColumns + column);
+    if (tiles.size() == static_cast<size_t>(kTileCount)) {
+        MapTile* t = tiles.at(at);
+        if (t->column == column && t->row == row) return t;
+    }
+    for (MapTile* t : tiles)
+        if (t->column == column && t->row == row) return t;
+    return nullptr;
+}
+
+MapTile* BattleBoard::getTileAtXY(int column, int row) const { return tileOnGrid(column, row); }
+
+// Diamonds of a grid do not overlap, so only the rounded cell and its
+// neighbours can hold a point; the lifted rows are tried at each lift, and the
+// tile created first wins as a walk over every tile would find it.
+MapTile* BattleBoard::getCurrentTileAtPos(const Vec2& p, bool shifted) const {
+    const Vec2 shift = boardOffset + (shifted ? lastBoardPos : Vec2::ZERO);
+    MapTile* best = nullptr;
+    int bestIndex = kTileCount;
+    for (float height : {0.0f, 3.0f, 6.0f}) {
+        const Vec2 q = p - shift - Vec2(0.0f, height * MapTile::kHeightLift);
+        const float u = q.x / kHalfW;
+        const float v = (q.y + 720.0f) / kHalfH;
+        const int c0 = static_cast<int>(std::lround((u + v) / 2.0f));
+        const int r0 = static_cast<int>(std::lround((v - u) / 2.0f));
+        for (int r = r0 - 1; r <= r0 + 1; ++r) {
+            for (int c = c0 - 1; c <= c0 + 1; ++c) {
+                MapTile* t = tileOnGrid(c, r);
+                if (!t || t->height != height) continue;
+                const int index = r * kColumns + c;
+                if (index >= bestIndex) continue;
+                if (inside(diamondAround(t->centre + shift), p)) {
+                    best = t;
+                    bestIndex = index;
+                }
+            }
+        }
+    }
+    return best;
+}
+
+MapTile* BattleBoard::movingInsideTileCheck(const Vec2& p) const {
+    const Vec2 q = p - boardOffset;
+    const float u = q.x / kHalfW;
+    const float v = (q.y + 720.0f) / kHalfH;
+    const int c0 = static_cast<int>(std::lround((u + v) / 2.0f));
+    const int r0 = static_cast<int>(std::lround((v - u) / 2.0f));
+    for (int r = r0 - 1; r <= r0 + 1; ++r) {
+        for (int c = c0 - 1; c <= c0 + 1; ++c) {
+            MapTile* t = tileOnGrid(c, r);
+            if (!isPlain(t)) continue;
+            if (inside(walkDiamond(t, t->centre + boardOffset), p)) return t;
+        }
+    }
+    return nullptr;
+}
+
+Vec2 BattleBoard::getBestNearTilePos(const Vec2& p) const {
+    float best = 10000.0f;
+    Vec2 at = p;
+    for (MapTile* t : tiles) {
+        if (!isPlain(t)) continue;
+        const Vec2 c = t->centre + boardOffset;
+        const float d = c.distance(p);
+        if (d < best) {
+            best = d;
+            at = c;
+        }
+    }
+    return at;
+}
+
+Unit* BattleBoard::getExistUnitAtCurUnit(Unit* unit) const {
+    if (!present(unit)) return nullptr;
+    const Vec2 box(unit->getOriginPosition().x, unit->getPositionY());
+    for (Unit* u : units) {
+        if (u == unit || !u->alive || !present(u) || !isPlain(u->tile)) continue;
+        if (inOverlapBox(box, u->getOriginPosition())) return u;
+    }
+    return nullptr;
+}
+
+Unit* BattleBoard::getExistUnitAtCurPosition(const Vec2& p) const {
+    for (Unit* u : units) {
+        // The origin only differs from the position in height: x first.
+        if (std::fabs(u->getPositionX() - p.x) > 30.0f) continue;
+        if (u == plannedUnit || !u->alive || !present(u) || !isPlain(u->tile)) continue;
+        if (inOverlapBox(p, u->getOriginPosition())) return u;
+    }
+    return nullptr;
+}
+
+bool BattleBoard::isExistUnitAndObjAtCurPosition(const Vec2& p) const {
+    if (getExistUnitAtCurPosition(p)) return true;
+    for (DamageObject* o : damageObjects)
+        if (o->objectKind == DamageMine && o->revealed && inOverlapBox(p, o->objectPos)) return true;
+    return false;
+}
+
+bool BattleBoard::isAbleMeisterMakeObject(const Vec2& p) const {
+    const engine::Rect area(p.x - 240.0f, p.y - 120.0f, 480.0f, 240.0f);
+    for (DamageObject* o : damageObjects)
+        if (o->objectKind == DamageMine && area.containsPoint(o->objectPos)) return true;
+    for (Unit* u : units)
+        if (u->classId == ClassTurret && u->alive && present(u) && area.containsPoint(u->getPosition())) return true;
+    return false;
+}
+
+Vec2 BattleBoard::resultGoalPos(Unit* unit) {
+    if (!present(unit)) return Vec2::ZERO;
+    const int rule = unit->ruleIndex;
+    const int process = rule == 10 ? 20101 : (rule >= 0 && rule < Unit::kMacroRows ? unit->macroProcesses[rule] : 0);
+    const Vec2 b = unit->getOriginPosition();
+    const bool toTarget = process == 20101 || process == 20103 || (process >= 20201 && process <= 20300);
+    const Vec2 c = toTarget && unit->target ? unit->target->getOriginPosition() : unit->goalPos;
+    const float d = trueDistance(b, c);
+    Vec2 q;
+    if (process == 20103) {
+        q = b + (c - b) * std::min(1.0f, kStepLength / d);
+    } else {
+        const float reach = static_cast<float>(unit->range) * kRangeUnit;
+        const float f = std::min(1.0f, kStepLength / std::max(d, reach));
+        q = d >= reach ? b + (c - b) * f : b - (c - b) * f;
+    }
+    MapTile* tile = movingInsideTileCheck(q);
+    if (!tile) tile = movingInsideTileCheck(b);
+    // A walker would otherwise find its own goal taken by itself and never stop.
+    plannedUnit = unit;
+    const Vec2 goal = bestEmptyPostion(b, q, tile, 3);
+    plannedUnit = nullptr;
+    return goal;
+}
+
+Vec2 BattleBoard::bestEmptyPostion(const Vec2& from, const Vec2& goal, MapTile* tile, int depth) {
+    if (!isExistUnitAndObjAtCurPosition(goal) && isWalkable(goal)) return goal;
+    if (!tile || depth <= 0) return getBestNearTilePos(goal);
+
+    std::vector<int> codes = directionCodes(tile);
+    engine::Rand48& rand = engine::Rand48::shared();
+    for (size_t i = 1; i < codes.size(); ++i)
+        std::swap(codes[i], codes[static_cast<size_t>(rand.next()) % (i + 1)]);
+    std::vector<Vec2> taken;
+    for (int code : codes) {
+        const Vec2 candidate = goal + kCodeSteps[code];
+        if (!isWalkable(candidate)) continue;
+        if (!isExistUnitAndObjAtCurPosition(candidate)) return candidate;
+        taken.push_back(candidate);
+    }
+    if (taken.empty()) {
+        if (MapTile* under = movingInsideTileCheck(goal)) return under->centre + boardOffset;
+        return getBestNearTilePos(goal);
+    }
+    const Vec2 next = taken[static_cast<size_t>(rand.next()) % taken.size()];
+    return bestEmptyPostion(from, next, tile, depth - 1);
+}
+
+float BattleBoard::resultMoveSpeed(Unit* unit, const Vec2& goal) const {
+    if (!unit) return 0.0f;
+    const float d = trueDistance(unit->getOriginPosition(), goal);
+    return (1.25f - static_cast<float>(unit->speed - 5) * 0.0875f) * d / kStepLength;
+}
+
+namespace {
+// The body animation of a kind, from the machine the unit rides when mounted.
+engine::Animation* bodyAnimation(Unit* unit, int kind) {
+    Unit* source = unit->mounted && unit->mountUnit ? unit->mountUnit : unit;
+    const bool front = unit->direction == 0 || unit->direction == 3;
+    return front ? source->frontAnims[kind] : source->backAnims[kind];
+}
+
+void loopBody(Unit* unit, int kind, float delay) {
+    if (!unit->bodySprite) return;
+    unit->bodySprite->stopAllActions();
+    unit->bodySprite->setFlippedX(unit->direction > 1);
+    engine::Animation* animation = bodyAnimation(unit, kind);
+    if (!animation) return;
+    animation->setDelayPerUnit(delay);
+    unit->bodySprite->runAction(engine::RepeatForever::create(engine::Animate::create(animation)));
+}
+}  // namespace
+
+void BattleBoard::toMoveAction(engine::Node*, Unit* unit) {
+    if (!present(unit) || unit->classId >= ClassBlank) return;
+    unit->stopAllActions();
+    if (!unit->canAct) return;
+    const float f = dataManager->battleSpeedFactor;
+    const Vec2 goal = resultGoalPos(unit);
+    const float duration = resultMoveSpeed(unit, goal);
+    unit->setDirection(goal);
+    const float walkDelay = Unit::kFrameDelay * f;
+    if (unit->direction != unit->animDirection || unit->actionState != ActionMoving || unit->walkFrameDelay != walkDelay)
+        loopBody(unit, Unit::AnimWalk, walkDelay);
+    unit->walkFrameDelay = walkDelay;
+    unit->actionState = ActionMoving;
+    unit->animDirection = unit->direction;
+
+    const bool far = trueDistance(unit->getOriginPosition(), goal) > 5.0f;
+    // A step never finishes within the frame it starts in, however fast the unit.
+    const float seconds = std::max(duration * f, kMinStepSeconds);
+    unit->runAction(engine::Sequence::create(
+        engine::MoveTo::create(seconds, goal), engine::CallFuncN::create([this, far](engine::Node* node) {
+            auto* u = static_cast<Unit*>(node);
+            if (far && u->alive)
+                toMoveAction(node, u);
+            else
+                toIdleAction(node, u);
+        })));
+    unit->aiPhase = 1;
+}
+
+Vec2 BattleBoard::cutPosAtStart(const Vec2& from, const Vec2& to, float t) const {
+    if (from == to || from.distance(to) < 1.0f) return from;
+    const bool fromOnField = isWalkable(from);
+    // Each try comes 0.1 of the way nearer; at t <= 0 it is the start itself.
+    for (; t > 0.0f; t -= 0.1f) {
+        const Vec2 p = from + (to - from) * t;
+        if (!fromOnField || isWalkable(p)) return p;
+    }
+    return from;
+}
+
+Vec2 BattleBoard::knuckbackPosAtStart(const Vec2& from, const Vec2& to) const {
+    if (from == to) return from;
+    const float d = trueDistance(from, to);
+    return cutPosAtStart(from, to, (d + kStepLength) / d);
+}
+
+float BattleBoard::getArrowAngle(const Vec2& a, const Vec2& b) {
+    if (a == b) return 0.0f;
+    const float f = std::atan((b.y - a.y) / (b.x - a.x)) * 180.0f / kPi;
+    if (b.y < a.y && a.x < b.x) return -f;
+    if (b.y == a.y) return a.x > b.x ? 180.0f : 360.0f - f;
+    if (a.x > b.x) return 360.0f - (f + 180.0f);
+    return 360.0f - f;
+}
+
+int BattleBoard::unitDepth(const Unit* unit) const {
+    const float g = Unit::isGiantBoss(unit->classId) ? 80.0f : 0.0f;
+    const bool raised = unit->tile && (unit->tile->tileKind == TileTowerRow || unit->tile->tileKind == TileCastle);
+    float s = raised ? 3011.0f : 0.0f;
+    if (unit->actionState == ActionDying) s -= 100.0f;
+    return static_cast<int>(3000.0f - unit->getPositionY() + g + s);
+}
+
+void BattleBoard::unitTaginfoMoving(Unit* unit) {
+    if (!present(unit) || unit->classId > 600 || unit->classId == ClassTurret) return;
+    if (unit->getParent() == this) unit->setLocalZOrder(unitDepth(unit));
+    if (unit->shadowSprite) {
+        const float g = Unit::isGiantBoss(unit->classId) ? 80.0f : 0.0f;
+        unit->shadowSprite->setPosition(unit->getPosition() - Vec2(0.0f, g));
+    }
+}
+
+void BattleBoard::updateUnitHpBar(Unit* unit) {
+    if (!present(unit) || !unit->hpBar) return;
+    if (unit == castleUnit || unit->classId == ClassWall || unit->classId == ClassBlank) return;
+    const float ratio = unit->maxHp > 0 ? static_cast<float>(unit->hp) / static_cast<float>(unit->maxHp) : 0.0f;
+    unit->hpBar->setTextureRect(engine::Rect(0.0f, 0.0f, std::max(0.0f, ratio * 40.0f), 4.0f));
+}
+
+void BattleBoard::toIdleAction(engine::Node* node, Unit* unit) {
+    if (!present(unit) || unit->classId >= ClassBlank) return;
+    if (unit->classId == ClassTurret) {
+        toIdleTurretAction(node, unit);
+        return;
+    }
+    // A unit in its death sequence is left to it.
+    if (unit->actionState == ActionDying && !unit->alive) return;
+    if (unit->bodySprite) unit->bodySprite->stopAllActions();
+    unit->stopAllActions();
+    unit->actionState = ActionIdle;
+    if (!unit->canAct) return;
+    unitTaginfoMoving(unit);
+    if (!unit->alive) {
+        toDieProcess(unit);
+        return;
+    }
+    loopBody(unit, Unit::AnimIdle, Unit::kFrameDelay * dataManager->battleSpeedFactor);
+    unit->aiPhase = 1;
+    if (unit->bodySprite && unit->bodySprite->getScaleX() < 1.0f) unit->bodySprite->setScale(1.0f, 1.0f);
+}
+
+void BattleBoard::toIdleTurretAction(engine::Node*, Unit* unit) {
+    if (!present(unit)) return;
+    if (unit->bodySprite) unit->bodySprite->stopAllActions();
+    unit->stopAllActions();
+    unit->actionState = ActionIdle;
+    constexpr int kSetOfDirection[8] = {0, 1, 2, 3, 4, 3, 2, 1};
+    const int dir = unit->direction;
+    if (unit->bodySprite && dir >= 0 && dir < 8) {
+        unit->bodySprite->setFlippedX(dir > 4);
+        if (engine::Animation* idle = unit->turretAnims[kSetOfDirection[dir]]) {
+            idle->setDelayPerUnit(Unit::kFrameDelay * dataManager->battleSpeedFactor);
+            unit->bodySprite->runAction(engine::RepeatForever::create(engine::Animate::create(idle)));
+        }
+    }
+    unit->frameCounter = 0;
+}
+
+void BattleBoard::toDieProcess(Unit* unit) {
+    if (!present(unit) || unit->classId >= ClassBlank) return;
+    // One death, one sequence: a unit already dying is left to it.
+    if (unit->actionState == ActionDying) return;
+    unit->alive = false;
+    removeAllTarget(unit);
+    removeAllBuffUnit(unit);
+    removeUnitSpecailState(unit);
+    unit->actionState = ActionDying;
+    unitTaginfoMoving(unit);
+    const float f = dataManager->battleSpeedFactor;
+    Vec2 slide;
+    switch (unit->direction) {
+    case 0: slide = Vec2(50, 25); break;
+    case 1: slide = Vec2(50, -25); break;
+    case 2: slide = Vec2(-50, -25); break;
+    case 3: slide = Vec2(-50, 25); break;
+    default: break;  // never faced anyone: no slide, the same wait
+    }
+    engine::RefPtr<Unit> held(unit);
+    auto die = engine::CallFunc::create([this, held] {
+        if (present(held.get())) toDieAction(held.get());
+    });
+    engine::Node* runner = unit->bodySprite ? static_cast<engine::Node*>(unit->bodySprite) : unit;
+    runner->runAction(engine::Sequence::create(engine::MoveBy::create(0.1f * f, slide), die));
+}
+
+void BattleBoard::clearReferencesTo(Unit* referrer, Unit* gone) {
+    if (!referrer) return;
+    if (referrer->target == gone) {
+        referrer->target = nullptr;
+        referrer->aiPhase = 1;
+    }
+    if (referrer->ownerUnit == gone) referrer->ownerUnit = nullptr;
+    if (referrer->currentAttMeUnit == gone) referrer->currentAttMeUnit = nullptr;
+    while (referrer->skillTargets.eraseObject(gone)) {
+    }
+}
+
+void BattleBoard::removeAllTarget(Unit* unit) {
+    if (!unit) return;
+    engine::RefPtr<Unit> keep(unit);
+    unit->ownerUnit = nullptr;
+    for (Unit* r : units) clearReferencesTo(r, unit);
+    for (Unit* w : wallUnits) clearReferencesTo(w, unit);
+    for (Unit* other : {castleUnit, heroUnit, blankUnits[0], blankUnits[1]}) clearReferencesTo(other, unit);
+}
+
+void BattleBoard::removeUnit(Unit* unit) {
+    if (!present(unit) || unit->classId > 600) return;
+    engine::RefPtr<Unit> keep(unit);
+    ++removedUnitCount;
+    unit->alive = false;
+    removeAllTarget(unit);
+    removeAllBuffUnit(unit);
+    removeUnitSpecailState(unit);
+    unit->skillTargets.clear();
+    unit->onBoard = false;
+    if (unit->shadowSprite && unit->shadowSprite->getParent() == this) removeChild(unit->shadowSprite);
+    if (unit->getParent() == this) removeChild(unit);
+    units.eraseObject(unit);
+}
+
+void BattleBoard::removingUnit(Unit* unit) {
+    if (!present(unit) || unit->classId > 600) return;
+    unit->alive = false;
+    engine::RefPtr<Unit> held(unit);
+    auto remove = engine::CallFunc::create([this, held] { removeUnit(held.get()); });
+    const float seconds = 0.6f * dataManager->battleSpeedFactor;
+    if (unit->bodySprite)
+        unit->bodySprite->runAction(engine::Sequence::create(engine::FadeOut::create(seconds), remove));
+    else
+        unit->runAction(engine::Sequence::create(engine::DelayTime::create(seconds), remove));
+}
+
+void BattleBoard::removeSpr(engine::Node* node) {
+    if (node && node->getParent() == this) removeChild(node);
+}
+
+void BattleBoard::unitDieSound(int classId) { playEffectSound(dieSoundOfClass(classId)); }

@@ -1,0 +1,348 @@
+#include <cmath>
+#include <random>
+
+#include "BoardFixture.h"
+#include "battle/DamageObject.h"
+#include "engine/2d/Sprite.h"
+#include "engine/actions/ActionInterval.h"
+
+namespace board_test {
+namespace {
+
+using engine::Vec2;
+
+// The plain walk over every tile in creation order, as the rules state it.
+MapTile* linearTileAt(const BattleBoard& b, const Vec2& p, bool shifted) {
+    for (MapTile* t : b.tiles) {
+        const Vec2 c = t->centre + b.boardOffset + (shifted ? b.lastBoardPos : Vec2::ZERO);
+        const float dx = p.x - c.x, dy = p.y - c.y;
+        if (dy > -30 - 0.5f * dx && dy > -30 + 0.5f * dx && dy < 30 - 0.5f * dx && dy < 30 + 0.5f * dx) return t;
+    }
+    return nullptr;
+}
+
+Vec2 centreOf(const BattleBoard& b, int column, int row) { return b.getTileAtXY(column, row)->centre + b.boardOffset; }
+
+TEST_F(BoardTest, TileUnderAPointMatchesTheWalkOverAllTiles) {
+    ASSERT_TRUE(quietBoard());
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> x(-1800, 3300), y(-200, 2400);
+    for (int i = 0; i < 20000; ++i) {
+        const Vec2 p(x(rng), y(rng));
+        ASSERT_EQ(board->getCurrentTileAtPos(p, false), linearTileAt(*board, p, false)) << p.x << "," << p.y;
+        const Vec2 q = p + board->lastBoardPos;
+        ASSERT_EQ(board->getCurrentTileAtPos(q, true), linearTileAt(*board, q, true));
+    }
+    // Corners and edges belong to no tile; a lifted castle tile wins over the
+    // plain one it overlaps only when created first.
+    const Vec2 c = centreOf(*board, 5, 5);
+    for (const Vec2& edge : {c + Vec2(-60, 0), c + Vec2(0, 30), c + Vec2(30, 15), c + Vec2(-30, -15)})
+        EXPECT_EQ(board->getCurrentTileAtPos(edge, false), nullptr);
+    EXPECT_EQ(board->getCurrentTileAtPos(c, false), board->getTileAtXY(5, 5));
+}
+
+TEST_F(BoardTest, WalkableFieldPullsItsOuterEdgesIn) {
+    ASSERT_TRUE(quietBoard());
+    struct Case {
+        int column, row;
+        Vec2 offset;
+        bool walkable;
+    };
+    const Case cases[] = {
+        // Each pulled edge: a point inside the tile's diamond but outside the
+        // pulled one, then one inside both.
+        {5, 5, {-30, -5}, true}, {0, 5, {-30, -5}, false}, {0, 5, {-20, 5}, true},  // column 0
+        {23, 5, {30, 5}, false}, {23, 5, {20, -5}, true},                         // column 23
+        {5, 2, {20, -5}, false}, {5, 2, {0, 5}, true},                            // row 2
+        {5, 9, {-20, 5}, false}, {5, 9, {0, -5}, true},                           // row 9
+        {0, 2, {0, 0}, true},    {5, 1, {0, 0}, false}, {24, 5, {0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        const Vec2 p = board->getTileAtXY(c.column, c.row)->centre + board->boardOffset + c.offset;
+        EXPECT_EQ(board->movingInsideTileCheck(p) != nullptr, c.walkable) << c.column << "," << c.row;
+    }
+    // Off the field: the nearest plain tile's centre.
+    EXPECT_EQ(board->getBestNearTilePos(centreOf(*board, 5, 1) + Vec2(0, 1)), centreOf(*board, 6, 2));
+}
+
+TEST_F(BoardTest, TrueDistanceCountsHeightTwiceAndNeverGoesBelowOne) {
+    EXPECT_FLOAT_EQ(BattleBoard::trueDistance({0, 0}, {30, 20}), 50.0f);
+    EXPECT_FLOAT_EQ(BattleBoard::trueDistance({1, 1}, {1, 1}), 1.0f);
+}
+
+TEST_F(BoardTest, NextStepApproachesRetreatsOrStepsBackFromTheTarget) {
+    ASSERT_TRUE(quietBoard());
+    // Off the tile centre, so that no end point falls on a diamond's edge.
+    const Vec2 at = centreOf(*board, 8, 5) + Vec2(0, 10);
+    struct Case {
+        int range;
+        int process;
+        Vec2 target;  // relative to the unit
+        Vec2 step;    // expected end point, relative
+    };
+    const Case cases[] = {
+        {1, 20101, {600, 0}, {180, 0}},   // far: 180 toward it
+        {1, 20101, {60, 0}, {-60, 0}},    // nearer than its range: back by the 60 it is off
+        {4, 20101, {200, 0}, {-100, 0}},  // archer at 200 inside 360: back by 200 x 180 / 360
+        {1, 20103, {100, 0}, {100, 0}},   // approach stops at the target
+    };
+    for (const Case& c : cases) {
+        Unit* u = putAt(1, TeamPlayer, at);
+        Unit* t = putAt(1, TeamEnemy, at + c.target);
+        u->range = c.range;
+        u->macroProcesses[0] = c.process;
+        u->ruleIndex = 0;
+        u->target = t;
+        t->alive = c.process != 20103;  // so the goal point itself is free
+        const Vec2 goal = board->resultGoalPos(u);
+        EXPECT_NEAR(goal.x, (at + c.step).x, 0.01) << c.range << " " << c.process;
+        EXPECT_NEAR(goal.y, (at + c.step).y, 0.01);
+        board->removeUnit(u);
+        board->removeUnit(t);
+    }
+}
+
+TEST_F(BoardTest, FreePointSearchShufflesWithTheSystemGeneratorAndFallsBack) {
+    ASSERT_TRUE(quietBoard());
+    const Vec2 goal = centreOf(*board, 8, 5);
+    MapTile* tile = board->getTileAtXY(8, 5);
+    // A unit 20 to the left takes the goal and codes 0..4; 5, 6 and 7 are free.
+    Unit* blocker = putAt(1, TeamPlayer, goal - Vec2(20, 0));
+    ASSERT_TRUE(blocker);
+    // Seven swaps for eight codes; every draw 0 gives the order 7, 0, 1, ..., 6.
+    engine::Rand48::shared().script({0, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(board->bestEmptyPostion(goal, goal, tile, 3), goal + Vec2(15, -3));  // code 7
+    engine::Rand48::shared().script({0, 0, 0, 0, 0, 6, 7});  // order 5, 0, 1, 2, 3, 4, 6, 7
+    EXPECT_EQ(board->bestEmptyPostion(goal, goal, tile, 3), goal + Vec2(15, 3));
+    // Left column: only the three inward codes are tried, two swaps.
+    const Vec2 left = centreOf(*board, 0, 2);
+    putAt(1, TeamPlayer, left - Vec2(20, 0));
+    engine::Rand48::shared().script({0, 0});
+    EXPECT_EQ(board->bestEmptyPostion(left, left, board->getTileAtXY(0, 2), 3), left + Vec2(15, 3));
+    EXPECT_EQ(engine::Rand48::shared().scriptRemaining(), 0u);
+    // No tile or depth 0: the nearest tile's centre.
+    EXPECT_EQ(board->bestEmptyPostion(goal, goal, nullptr, 3), goal);
+    // A revealed mine blocks like a unit; a hidden one does not.
+    board->removeUnit(blocker);
+    engine::RefPtr<DamageObject> mine(DamageObject::create(DamageMine, 3, TeamEnemy, 1, goal));
+    board->damageObjects.pushBack(mine.get());
+    EXPECT_FALSE(board->isExistUnitAndObjAtCurPosition(goal));
+    mine->revealed = true;
+    EXPECT_TRUE(board->isExistUnitAndObjAtCurPosition(goal));
+    EXPECT_TRUE(board->isAbleMeisterMakeObject(goal + Vec2(230, 110)));
+    EXPECT_FALSE(board->isAbleMeisterMakeObject(goal + Vec2(250, 0)));
+}
+
+TEST_F(BoardTest, EveryCandidateTakenRecursesThreeLevelsThenTakesTheTile) {
+    ASSERT_TRUE(quietBoard());
+    const Vec2 goal = centreOf(*board, 8, 5);
+    // Crowd the goal so that every candidate of every level is occupied.
+    for (int dx = -90; dx <= 90; dx += 10)
+        for (int dy = -24; dy <= 24; dy += 6) putAt(1, TeamPlayer, goal + Vec2(static_cast<float>(dx), static_cast<float>(dy)));
+    engine::Rand48::shared().setRecording(true);
+    const Vec2 p = board->bestEmptyPostion(goal, goal, board->getTileAtXY(8, 5), 3);
+    // 3 levels x (7 swaps + 1 pick), then the nearest tile centre.
+    EXPECT_EQ(engine::Rand48::shared().draws().size(), 24u);
+    EXPECT_TRUE(board->movingInsideTileCheck(p));
+}
+
+TEST_F(BoardTest, KnockBackAndCutStayOnTheField) {
+    ASSERT_TRUE(quietBoard());
+    const Vec2 a = centreOf(*board, 8, 5);
+    const Vec2 to = a + Vec2(90, 0);
+    const Vec2 k = board->knuckbackPosAtStart(a, to);
+    EXPECT_NEAR(k.x - a.x, 270.0f, 0.01f);  // 180 beyond
+    // Toward the water the point is pulled back by tenths: 60 of 100 is the
+    // first on the field.
+    const Vec2 row3 = centreOf(*board, 5, 3);
+    const Vec2 down = board->cutPosAtStart(row3, row3 + Vec2(0, -100), 1.0f);
+    EXPECT_NEAR(down.y - row3.y, -60.0f, 0.01f);
+    EXPECT_EQ(down.x, row3.x);
+    const Vec2 edge = centreOf(*board, 5, 2);
+    // Equal points, or running out of tries: the start itself.
+    EXPECT_EQ(board->cutPosAtStart(a, a, 1.0f), a);
+    const Vec2 off = centreOf(*board, 5, 1);
+    EXPECT_EQ(board->cutPosAtStart(edge, off + Vec2(0, -400), 0.05f), edge);
+    EXPECT_EQ(board->cutPosAtStart(edge, off, -0.5f), edge);
+    // From off the field any point is taken.
+    EXPECT_EQ(board->cutPosAtStart(off, off + Vec2(10, 0), 1.0f), off + Vec2(10, 0));
+}
+
+TEST_F(BoardTest, ArrowAngles) {
+    struct Case {
+        Vec2 a, b;
+        float angle;
+    };
+    const Case cases[] = {
+        {{0, 0}, {10, 10}, 315}, {{0, 0}, {10, -10}, 45},  {{0, 0}, {-10, 10}, 225}, {{0, 0}, {-10, -10}, 135},
+        {{0, 0}, {10, 0}, 360},  {{0, 0}, {-10, 0}, 180},  {{0, 0}, {0, 0}, 0},      {{0, 0}, {0, 10}, 270},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(BattleBoard::getArrowAngle(c.a, c.b), c.angle, 1e-3) << c.b.x << "," << c.b.y;
+}
+
+TEST_F(BoardTest, DepthRules) {
+    ASSERT_TRUE(quietBoard());
+    Unit* plain = putAt(1, TeamPlayer, centreOf(*board, 8, 5));
+    EXPECT_EQ(board->unitDepth(plain), static_cast<int>(3000 - plain->getPositionY()));
+    plain->actionState = ActionDying;
+    EXPECT_EQ(board->unitDepth(plain), static_cast<int>(3000 - plain->getPositionY() - 100));
+    plain->actionState = ActionIdle;
+    plain->tile = board->getTileAtXY(10, 0);
+    EXPECT_EQ(board->unitDepth(plain), static_cast<int>(3000 - plain->getPositionY() + 3011));
+    plain->actionState = ActionDying;
+    EXPECT_EQ(board->unitDepth(plain), static_cast<int>(3000 - plain->getPositionY() + 2911));
+    Unit* giant = putAt(90, TeamEnemy, centreOf(*board, 12, 5));
+    board->unitTaginfoMoving(giant);
+    EXPECT_EQ(giant->getLocalZOrder(), static_cast<int>(3000 - giant->getPositionY() + 80));
+    EXPECT_EQ(giant->shadowSprite->getPosition(), giant->getPosition() - Vec2(0, 80));
+    giant->hp = giant->maxHp / 2;
+    board->updateUnitHpBar(giant);
+    EXPECT_FLOAT_EQ(giant->hpBar->getTextureRect().size.width, 40.0f * giant->hp / giant->maxHp);
+}
+
+TEST_F(BoardTest, WalkingStepsAreAtMost180AndTimedBySpeedAndFactor) {
+    for (float speed : {1.0f, 0.5f}) {
+        SCOPED_TRACE(speed);
+        if (board) board->removeFromParent();
+        ASSERT_TRUE(quietBoard(2, speed));
+        Unit* u = putAt(1, TeamPlayer, centreOf(*board, 3, 5));
+        u->goalPos = centreOf(*board, 20, 5);
+        u->macroProcesses[0] = 20102;
+        u->range = 1;
+        const Vec2 start = u->getPosition();
+        board->toMoveAction(u, u);
+        EXPECT_EQ(u->actionState, ActionMoving);
+        EXPECT_FLOAT_EQ(u->walkFrameDelay, 0.065f * speed);
+        const float seconds = (1.25f - (u->speed - 5) * 0.0875f) * speed;  // one full step of 180
+        const int frames = static_cast<int>(std::ceil(seconds * 60.0f - 1e-3f));
+        stepFrames(frames);
+        EXPECT_NEAR(BattleBoard::trueDistance(start, u->getPosition()), 180.0f, 0.5f);
+        // Not before its time.
+        EXPECT_EQ(u->actionState, ActionMoving);
+    }
+    // A speed that makes the duration negative still takes one frame a step.
+    Unit* fast = putAt(1, TeamPlayer, centreOf(*board, 3, 7));
+    fast->speed = 20;
+    fast->goalPos = centreOf(*board, 20, 7);
+    fast->macroProcesses[0] = 20102;
+    const Vec2 start = fast->getPosition();
+    board->toMoveAction(fast, fast);
+    EXPECT_EQ(fast->getPosition(), start);
+    stepFrames(1);
+    EXPECT_NEAR(BattleBoard::trueDistance(start, fast->getPosition()), 180.0f, 0.5f);
+}
+
+TEST_F(BoardTest, DeathSlidesOnceAndIdleLeavesADyingUnitAlone) {
+    ASSERT_TRUE(quietBoard());
+    Unit* u = putAt(1, TeamPlayer, centreOf(*board, 8, 5));
+    Unit* other = putAt(1, TeamEnemy, centreOf(*board, 10, 5));
+    other->target = u;
+    other->aiPhase = 2;
+    u->direction = 0;
+    const Vec2 body = u->bodySprite->getPosition();
+    board->toDieProcess(u);
+    board->toDieProcess(u);  // a second call changes nothing
+    EXPECT_FALSE(u->alive);
+    EXPECT_EQ(u->actionState, ActionDying);
+    EXPECT_EQ(other->target, nullptr);
+    EXPECT_EQ(other->aiPhase, 1);
+    const size_t running = u->bodySprite->getNumberOfRunningActions();
+    board->toIdleAction(u, u);  // leaves the slide and the death to come alone
+    EXPECT_EQ(u->bodySprite->getNumberOfRunningActions(), running);
+    stepFrames(7);
+    EXPECT_EQ(u->bodySprite->getNumberOfRunningActions(), running - 1);
+    EXPECT_EQ(u->bodySprite->getPosition(), body + Vec2(50, 25));
+    // Never faced: no slide, the wait the same.
+    Unit* still = putAt(1, TeamPlayer, centreOf(*board, 8, 7));
+    still->direction = -1;
+    const Vec2 stillBody = still->bodySprite->getPosition();
+    board->toDieProcess(still);
+    const size_t stillRunning = still->bodySprite->getNumberOfRunningActions();
+    stepFrames(7);
+    EXPECT_EQ(still->bodySprite->getPosition(), stillBody);
+    EXPECT_EQ(still->bodySprite->getNumberOfRunningActions(), stillRunning - 1);
+}
+
+TEST_F(BoardTest, RemovalCleansEveryReferrerOnceAndFadesFirst) {
+    ASSERT_TRUE(quietBoard());
+    Unit* gone = putAt(1, TeamPlayer, centreOf(*board, 8, 5));
+    Unit* a = putAt(1, TeamEnemy, centreOf(*board, 10, 5));
+    a->target = gone;
+    a->currentAttMeUnit = gone;
+    a->ownerUnit = gone;
+    a->skillTargets.pushBack(gone);
+    gone->skillTargets.pushBack(gone);  // holds itself
+    board->castleUnit->target = gone;
+    board->wallUnits.at(0)->currentAttMeUnit = gone;
+    board->heroUnit->skillTargets.pushBack(gone);
+    const size_t before = board->units.size();
+    board->removingUnit(gone);
+    EXPECT_FALSE(gone->alive);
+    EXPECT_TRUE(gone->onBoard);
+    stepSeconds(0.7f);
+    EXPECT_EQ(board->units.size(), before - 1);
+    EXPECT_EQ(board->removedUnitCount, 1);
+    EXPECT_EQ(a->target, nullptr);
+    EXPECT_EQ(a->currentAttMeUnit, nullptr);
+    EXPECT_EQ(a->ownerUnit, nullptr);
+    EXPECT_EQ(a->skillTargets.size(), 0u);
+    EXPECT_EQ(board->castleUnit->target, nullptr);
+    EXPECT_EQ(board->wallUnits.at(0)->currentAttMeUnit, nullptr);
+    EXPECT_EQ(board->heroUnit->skillTargets.size(), 0u);
+    // A second removal of the same unit removes nothing more.
+    engine::RefPtr<Unit> held(gone);
+    board->removeUnit(gone);
+    EXPECT_EQ(board->removedUnitCount, 1);
+    EXPECT_FALSE(gone->onBoard);
+    EXPECT_EQ(gone->getParent(), nullptr);
+}
+
+TEST_F(BoardTest, CameraDragsElasticallyCoastsBackGlidesAndZooms) {
+    ASSERT_TRUE(quietBoard());
+    // Elastic drag: past the right edge by half the view, half follows.
+    board->setPosition(480, 0);
+    board->lastBoardPos = board->getPosition();
+    board->touchMoveCheck(Vec2(10, 0));
+    EXPECT_FLOAT_EQ(board->getPositionX(), 485.0f);
+    EXPECT_EQ(board->scrollVelocity, Vec2(-10, 0));
+    board->setPosition(1000, 0);
+    board->touchMoveCheck(Vec2(10, 0));
+    EXPECT_FLOAT_EQ(board->getPositionX(), 1000.0f);  // a full width past: factor 0
+    // Released: it coasts back toward the edge and stops.
+    board->touchEndCheck(Vec2::ZERO);
+    EXPECT_EQ(board->touchState, 2);
+    stepFrames(1);
+    EXPECT_LT(board->getPositionX(), 1000.0f);
+    ASSERT_TRUE(stepUntil([&] { return board->touchState == 0; }, 2000));
+    EXPECT_NEAR(board->getPositionX(), 0.0f, 5.0f);
+    // Glide: ends once both axes are within 40, never oscillating for ever.
+    board->focusPos = centreOf(*board, 12, 5);
+    board->focusMoving = true;
+    ASSERT_TRUE(stepUntil([&] { return !board->focusMoving; }, 2000));
+    const Vec2 target = Vec2(480, 320) - board->focusPos;
+    EXPECT_LE(std::fabs(board->lastBoardPos.x - target.x), 40.0f + 40.0f);
+    EXPECT_LE(std::fabs(board->lastBoardPos.y - target.y), 20.0f + 20.0f);
+    // Zoom by 0.03 a move, clamped.
+    board->pinchDistance = 100;
+    for (int i = 0; i < 30; ++i) board->pinchZoom(100.0f + static_cast<float>(i + 1));
+    EXPECT_FLOAT_EQ(board->getScale(), 1.2f);
+    for (int i = 0; i < 40; ++i) board->pinchZoom(50.0f - static_cast<float>(i));
+    EXPECT_FLOAT_EQ(board->getScale(), 0.6f);
+    // Locked: touches do nothing.
+    board->inputLocked = true;
+    EXPECT_FALSE(board->touchBeganCheck(Vec2(10, 10)));
+    EXPECT_FALSE(board->touchMoveCheck(Vec2(10, 10)));
+    EXPECT_FALSE(board->touchEndCheck(Vec2(10, 10)));
+}
+
+TEST_F(BoardTest, TouchPutsTheCursorOnPlainTilesOnly) {
+    ASSERT_TRUE(quietBoard());
+    const Vec2 screen = centreOf(*board, 6, 4) + board->lastBoardPos;
+    EXPECT_TRUE(board->touchBeganCheck(screen));
+    EXPECT_EQ(board->tileCursor->getPosition(), centreOf(*board, 6, 4));
+    board->touchBeganCheck(centreOf(*board, 6, 1) + board->lastBoardPos);
+    EXPECT_EQ(board->tileCursor->getPosition(), Vec2(-999, -999));
+}
+
+}  // namespace
+}  // namespace board_test
