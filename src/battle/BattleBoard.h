@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/2d/Scene.h"
+#include "engine/base/Ref.h"
 #include "engine/base/RefVector.h"
 #include "engine/base/Types.h"
 
@@ -269,6 +270,16 @@ private:
     void clearReferencesTo(Unit* referrer, Unit* gone);
 
     // --- effect pieces ---
+    // A missile's shooter, target and skill at the launch, held until it lands.
+    struct Shot {
+        engine::RefPtr<Unit> shooter;
+        engine::RefPtr<Unit> target;
+        int skill = 0;
+        engine::Vec2 from, to;
+    };
+    bool aimAt(Unit* shooter, Shot& shot) const;
+    engine::Sprite* placeMissile(engine::Sprite* missile, const engine::Vec2& from, const engine::Vec2& to, bool turned);
+    void flyThenHit(engine::Node* missile, const Shot& shot, const engine::Vec2& to, float seconds);
     engine::Vec2 missileStart(const Unit* shooter) const;
     static bool isLaunchable(const Unit* unit);
     // Sets the start rotation and gives the flight, to run in a sequence.

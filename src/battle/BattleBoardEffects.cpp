@@ -122,144 +122,128 @@ namespace {
 bool canShootAt(const Unit* target) { return target && target->isExistUnit() && target->alive && target->classId < ClassBlank; }
 }  // namespace
 
-void BattleBoard::drawArrow(engine::Node*, Unit* shooter) {
-    if (!isLaunchable(shooter) || !canShootAt(shooter->target)) return;
-    const float f = dataManager->battleSpeedFactor;
-    const Vec2 s = missileStart(shooter);
-    RefPtr<Unit> holdShooter(shooter);
-    RefPtr<Unit> holdTarget(shooter->target);
-    const int skill = shooter->currentSkill;
-    const Vec2 e = holdTarget->getPosition() + Vec2(0.0f, 24.0f);
-    const bool fire = (shooter->classId == 2 && skill == 3) || (shooter->classId == 55 && skill == 1);
+bool BattleBoard::aimAt(Unit* shooter, Shot& shot) const {
+    if (!isLaunchable(shooter) || !canShootAt(shooter->target)) return false;
+    shot.shooter = engine::RefPtr<Unit>(shooter);
+    shot.target = engine::RefPtr<Unit>(shooter->target);
+    shot.skill = shooter->currentSkill;
+    shot.from = missileStart(shooter);
+    shot.to = shooter->target->getPosition() + Vec2(0.0f, 24.0f);
+    return true;
+}
 
+engine::Sprite* BattleBoard::placeMissile(engine::Sprite* missile, const Vec2& from, const Vec2& to, bool turned) {
+    if (!missile) return nullptr;
+    missile->setPosition(from);
+    if (turned) missile->setRotation(getArrowAngle(from, to));
+    addChild(missile, missileDepth(from, to));
+    return missile;
+}
+
+// Straight to the end point, gone, then the hit of the shot.
+void BattleBoard::flyThenHit(engine::Node* missile, const Shot& shot, const Vec2& to, float seconds) {
+    missile->runAction(engine::Sequence::create(
+        engine::MoveTo::create(seconds, to), engine::CallFuncN::create([this, shot](engine::Node* n) {
+            removeSpr(n);
+            attackImpact(shot.shooter.get(), shot.target.get(), shot.skill);
+        })));
+}
+
+void BattleBoard::drawArrow(engine::Node*, Unit* shooter) {
+    Shot shot;
+    if (!aimAt(shooter, shot)) return;
+    const float f = dataManager->battleSpeedFactor;
+    const bool fire = (shooter->classId == 2 && shot.skill == 3) || (shooter->classId == 55 && shot.skill == 1);
     engine::Sprite* arrow = nullptr;
     if (fire) {
         engine::Texture* texture = engine::TextureCache::getInstance()->addImage("ui/fireArrowSpr.png");
         arrow = engine::Sprite::createWithTexture(texture, engine::Rect(0, 0, 60, 20));
         engine::Animation* burn = engine::Animation::createWithSpriteFrames(gridFrames(texture, 60, 20, 1, 4), 0.03f * f);
-        arrow->runAction(engine::RepeatForever::create(engine::Animate::create(burn)));
+        if (arrow) arrow->runAction(engine::RepeatForever::create(engine::Animate::create(burn)));
     } else {
         arrow = engine::Sprite::create("ui/arrowSpr.png");
     }
-    if (!arrow) return;
-    arrow->setPosition(s);
-    addChild(arrow, missileDepth(s, e));
+    if (!placeMissile(arrow, shot.from, shot.to, false)) return;
     arrow->runAction(engine::Sequence::create(
-        arcFlight(arrow, s, e), engine::CallFuncN::create([this, holdShooter, holdTarget, skill, e, fire](engine::Node* n) {
+        arcFlight(arrow, shot.from, shot.to), engine::CallFuncN::create([this, shot, fire](engine::Node* n) {
+            Unit* target = shot.target.get();
             if (fire) {
-                const bool raised = holdTarget->isExistUnit() && holdTarget->isSideTowerOnTile();
-                makeFireObject(e, engine::Random::shared().randInt(1, 5), 1, raised);
-                attackImpact(holdShooter.get(), holdTarget.get(), skill);
+                const bool raised = target->isExistUnit() && target->isSideTowerOnTile();
+                makeFireObject(shot.to, engine::Random::shared().randInt(1, 5), 1, raised);
+                attackImpact(shot.shooter.get(), target, shot.skill);
                 removeSpr(n);
             } else {
                 removeSpr(n);
-                attackImpact(holdShooter.get(), holdTarget.get(), skill);
+                attackImpact(shot.shooter.get(), target, shot.skill);
             }
         })));
     playEffectSound("sound/se_bowShot.wav");
 }
 
 void BattleBoard::drawBolt(engine::Node*, Unit* shooter) {
-    if (!isLaunchable(shooter) || !canShootAt(shooter->target)) return;
-    const float f = dataManager->battleSpeedFactor;
-    const Vec2 s = missileStart(shooter);
-    RefPtr<Unit> holdShooter(shooter);
-    RefPtr<Unit> holdTarget(shooter->target);
-    const int skill = shooter->currentSkill;
-    const Vec2 e = holdTarget->getPosition() + Vec2(0.0f, 24.0f);
-    engine::Sprite* bolt = engine::Sprite::create("ui/arrowSpr.png");
+    Shot shot;
+    if (!aimAt(shooter, shot)) return;
+    engine::Sprite* bolt = placeMissile(engine::Sprite::create("ui/arrowSpr.png"), shot.from, shot.to, true);
     if (!bolt) return;
-    bolt->setPosition(s);
-    bolt->setRotation(getArrowAngle(s, e));
-    addChild(bolt, missileDepth(s, e));
-    float seconds = s.distance(e) / 950.0f * f;
-    if (skill == 4) seconds /= 2.0f;  // the scout's volley
-    bolt->runAction(engine::Sequence::create(
-        engine::MoveTo::create(seconds, e), engine::CallFuncN::create([this, holdShooter, holdTarget, skill](engine::Node* n) {
-            removeSpr(n);
-            attackImpact(holdShooter.get(), holdTarget.get(), skill);
-        })));
+    float seconds = shot.from.distance(shot.to) / 950.0f * dataManager->battleSpeedFactor;
+    if (shot.skill == 4) seconds /= 2.0f;  // the scout's volley
+    flyThenHit(bolt, shot, shot.to, seconds);
     playEffectSound("sound/se_bowShot.wav");
 }
 
 void BattleBoard::drawBullet(engine::Node*, Unit* shooter) {
-    if (!isLaunchable(shooter) || !canShootAt(shooter->target)) return;
-    const float f = dataManager->battleSpeedFactor;
-    const Vec2 s = missileStart(shooter);
-    RefPtr<Unit> holdShooter(shooter);
-    RefPtr<Unit> holdTarget(shooter->target);
-    const int skill = shooter->currentSkill;
-    const Vec2 e = holdTarget->getPosition() + Vec2(0.0f, 24.0f);
-    engine::Sprite* bullet = engine::Sprite::create("ui/bulletSpr.png");
+    Shot shot;
+    if (!aimAt(shooter, shot)) return;
+    engine::Sprite* bullet = placeMissile(engine::Sprite::create("ui/bulletSpr.png"), shot.from, shot.to, true);
     if (!bullet) return;
-    bullet->setPosition(s);
-    bullet->setRotation(getArrowAngle(s, e));
-    addChild(bullet, missileDepth(s, e));
-    bullet->runAction(engine::Sequence::create(
-        engine::MoveTo::create(s.distance(e) / 1550.0f * f, e),
-        engine::CallFuncN::create([this, holdShooter, holdTarget, skill](engine::Node* n) {
-            removeSpr(n);
-            // The head shot reads the shooter's target when the bullet lands.
-            if (skill == 3)
-                headShot(holdShooter.get());
-            else
-                attackImpact(holdShooter.get(), holdTarget.get(), skill);
-        })));
+    const float seconds = shot.from.distance(shot.to) / 1550.0f * dataManager->battleSpeedFactor;
+    if (shot.skill == 3) {
+        // The head shot hands over the shooter alone and reads its target on arrival.
+        RefPtr<Unit> holdShooter = shot.shooter;
+        bullet->runAction(engine::Sequence::create(engine::MoveTo::create(seconds, shot.to),
+                                                   engine::CallFuncN::create([this, holdShooter](engine::Node* n) {
+                                                       removeSpr(n);
+                                                       headShot(holdShooter.get());
+                                                   })));
+    } else {
+        flyThenHit(bullet, shot, shot.to, seconds);
+    }
     playEffectSound("sound/se_gunShot.wav");
 }
 
 engine::Sprite* BattleBoard::makeKnife(const Vec2& from, const Vec2& to) {
     const float f = dataManager->battleSpeedFactor;
     engine::Texture* texture = engine::TextureCache::getInstance()->addImage("ui/throwingKnifeSpr.png");
-    engine::Sprite* knife = engine::Sprite::createWithTexture(texture, engine::Rect(0, 0, 64, 64));
+    engine::Sprite* knife = placeMissile(engine::Sprite::createWithTexture(texture, engine::Rect(0, 0, 64, 64)), from, to, false);
     if (!knife) return nullptr;
     engine::Animation* spin = engine::Animation::createWithSpriteFrames(gridFrames(texture, 64, 64, 2, 4), 0.03f * f);
     knife->runAction(engine::RepeatForever::create(engine::Animate::create(spin)));
     knife->setScaleY(0.5f);
-    knife->setPosition(from);
-    addChild(knife, missileDepth(from, to));
     return knife;
 }
 
 void BattleBoard::drawKnife(engine::Node*, Unit* thrower) {
-    if (!isLaunchable(thrower) || !canShootAt(thrower->target)) return;
-    const float f = dataManager->battleSpeedFactor;
-    const Vec2 s = missileStart(thrower);
-    RefPtr<Unit> holdThrower(thrower);
-    RefPtr<Unit> holdTarget(thrower->target);
-    const int skill = thrower->currentSkill;
-    const Vec2 e = holdTarget->getPosition() + Vec2(0.0f, 24.0f);
-    engine::Sprite* knife = makeKnife(s, e);
-    if (!knife) return;
-    knife->runAction(engine::Sequence::create(
-        engine::MoveTo::create(s.distance(e) * 0.001f * f, e),
-        engine::CallFuncN::create([this, holdThrower, holdTarget, skill](engine::Node* n) {
-            removeSpr(n);
-            attackImpact(holdThrower.get(), holdTarget.get(), skill);
-        })));
+    Shot shot;
+    if (!aimAt(thrower, shot)) return;
+    if (engine::Sprite* knife = makeKnife(shot.from, shot.to))
+        flyThenHit(knife, shot, shot.to, shot.from.distance(shot.to) * 0.001f * dataManager->battleSpeedFactor);
 }
 
 void BattleBoard::drawKnifeAround(engine::Node*, Unit* thrower) {
     if (!isLaunchable(thrower)) return;
-    const float f = dataManager->battleSpeedFactor;
-    const Vec2 s = missileStart(thrower);
-    RefPtr<Unit> holdThrower(thrower);
-    RefPtr<Unit> holdTarget(thrower->target);
-    const int skill = thrower->currentSkill;
+    Shot shot;
+    shot.shooter = RefPtr<Unit>(thrower);
+    shot.target = RefPtr<Unit>(thrower->target);
+    shot.skill = thrower->currentSkill;
+    shot.from = missileStart(thrower);
     // A copy: the hits may change the list while knives are still in the air.
     const engine::RefVector<Unit> members = thrower->skillTargets;
     for (Unit* member : members) {
         if (!canShootAt(member)) continue;
         const Vec2 e = member->getPosition() + Vec2(0.0f, 24.0f);
-        engine::Sprite* knife = makeKnife(s, e);
-        if (!knife) continue;
         // Every knife resolves the thrower's hit, which reaches all its targets.
-        knife->runAction(engine::Sequence::create(
-            engine::MoveTo::create(s.distance(e) * 0.001f * f, e),
-            engine::CallFuncN::create([this, holdThrower, holdTarget, skill](engine::Node* n) {
-                removeSpr(n);
-                attackImpact(holdThrower.get(), holdTarget.get(), skill);
-            })));
+        if (engine::Sprite* knife = makeKnife(shot.from, e))
+            flyThenHit(knife, shot, e, shot.from.distance(e) * 0.001f * dataManager->battleSpeedFactor);
     }
 }
 

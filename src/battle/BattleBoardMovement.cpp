@@ -90,6 +90,18 @@ const Vec2 kCodeSteps[8] = {{0, -6}, {-15, -3}, {-30, 0}, {-15, 3}, {0, 6}, {15,
 
 bool present(const Unit* u) { return u && u->isExistUnit(); }
 
+// Diamonds of a grid do not overlap, so only the cell a point rounds to and its
+// eight neighbours can hold it. q is relative to the tiles' own origin.
+template <class Visit>
+void forCellsAround(const Vec2& q, Visit visit) {
+    const float u = q.x / kHalfW;
+    const float v = (q.y + 720.0f) / kHalfH;
+    const int c0 = static_cast<int>(std::lround((u + v) / 2.0f));
+    const int r0 = static_cast<int>(std::lround((v - u) / 2.0f));
+    for (int r = r0 - 1; r <= r0 + 1; ++r)
+        for (int c = c0 - 1; c <= c0 + 1; ++c) visit(c, r);
+}
+
 }  // namespace
 
 float BattleBoard::trueDistance(const Vec2& a, const Vec2& b) {
@@ -113,49 +125,34 @@ MapTile* BattleBoard::tileOnGrid(int column, int row) const {
 
 MapTile* BattleBoard::getTileAtXY(int column, int row) const { return tileOnGrid(column, row); }
 
-// Diamonds of a grid do not overlap, so only the rounded cell and its
-// neighbours can hold a point; the lifted rows are tried at each lift, and the
-// tile created first wins as a walk over every tile would find it.
+// The lifted rows are tried at each lift; the tile created first wins, as a
+// walk over every tile would find it.
 MapTile* BattleBoard::getCurrentTileAtPos(const Vec2& p, bool shifted) const {
     const Vec2 shift = boardOffset + (shifted ? lastBoardPos : Vec2::ZERO);
     MapTile* best = nullptr;
     int bestIndex = kTileCount;
     for (float height : {0.0f, 3.0f, 6.0f}) {
-        const Vec2 q = p - shift - Vec2(0.0f, height * MapTile::kHeightLift);
-        const float u = q.x / kHalfW;
-        const float v = (q.y + 720.0f) / kHalfH;
-        const int c0 = static_cast<int>(std::lround((u + v) / 2.0f));
-        const int r0 = static_cast<int>(std::lround((v - u) / 2.0f));
-        for (int r = r0 - 1; r <= r0 + 1; ++r) {
-            for (int c = c0 - 1; c <= c0 + 1; ++c) {
-                MapTile* t = tileOnGrid(c, r);
-                if (!t || t->height != height) continue;
-                const int index = r * kColumns + c;
-                if (index >= bestIndex) continue;
-                if (inside(diamondAround(t->centre + shift), p)) {
-                    best = t;
-                    bestIndex = index;
-                }
+        forCellsAround(p - shift - Vec2(0.0f, height * MapTile::kHeightLift), [&](int c, int r) {
+            MapTile* t = tileOnGrid(c, r);
+            const int index = r * kColumns + c;
+            if (!t || t->height != height || index >= bestIndex) return;
+            if (inside(diamondAround(t->centre + shift), p)) {
+                best = t;
+                bestIndex = index;
             }
-        }
+        });
     }
     return best;
 }
 
 MapTile* BattleBoard::movingInsideTileCheck(const Vec2& p) const {
-    const Vec2 q = p - boardOffset;
-    const float u = q.x / kHalfW;
-    const float v = (q.y + 720.0f) / kHalfH;
-    const int c0 = static_cast<int>(std::lround((u + v) / 2.0f));
-    const int r0 = static_cast<int>(std::lround((v - u) / 2.0f));
-    for (int r = r0 - 1; r <= r0 + 1; ++r) {
-        for (int c = c0 - 1; c <= c0 + 1; ++c) {
-            MapTile* t = tileOnGrid(c, r);
-            if (!isPlain(t)) continue;
-            if (inside(walkDiamond(t, t->centre + boardOffset), p)) return t;
-        }
-    }
-    return nullptr;
+    MapTile* found = nullptr;
+    forCellsAround(p - boardOffset, [&](int c, int r) {
+        MapTile* t = tileOnGrid(c, r);
+        if (found || !isPlain(t)) return;
+        if (inside(walkDiamond(t, t->centre + boardOffset), p)) found = t;
+    });
+    return found;
 }
 
 Vec2 BattleBoard::getBestNearTilePos(const Vec2& p) const {

@@ -13,8 +13,6 @@ namespace {
 
 using engine::Vec2;
 
-Vec2 centreOf(const BattleBoard& b, int column, int row) { return b.getTileAtXY(column, row)->centre + b.boardOffset; }
-
 std::vector<engine::Sprite*> spritesOf(const BattleBoard& b, const std::string& texture) {
     std::vector<engine::Sprite*> out;
     for (engine::Node* n : b.getChildren())
@@ -43,8 +41,8 @@ TEST_F(BoardTest, SoundWindowStartsThreeAndCountsEveryRequest) {
 
 TEST_F(BoardTest, MissilesNeedALiveTargetAndLandOnTimeEvenWhenItGoes) {
     ASSERT_TRUE(quietBoard());
-    Unit* scout = putAt(3, TeamPlayer, centreOf(*board, 4, 5));
-    Unit* target = putAt(1, TeamEnemy, centreOf(*board, 4, 5) + Vec2(950, 0));
+    Unit* scout = putAt(3, TeamPlayer, centreOf(4, 5));
+    Unit* target = putAt(1, TeamEnemy, centreOf(4, 5) + Vec2(950, 0));
     scout->direction = 3;
     scout->target = target;
     // Dead target: nothing is launched.
@@ -70,8 +68,8 @@ TEST_F(BoardTest, MissilesNeedALiveTargetAndLandOnTimeEvenWhenItGoes) {
 
 TEST_F(BoardTest, ArcsTurnBySixtyToTheRightAndThirtyToTheLeft) {
     ASSERT_TRUE(quietBoard());
-    Unit* archer = putAt(2, TeamPlayer, centreOf(*board, 6, 5));
-    Unit* right = putAt(1, TeamEnemy, centreOf(*board, 10, 5));
+    Unit* archer = putAt(2, TeamPlayer, centreOf(6, 5));
+    Unit* right = putAt(1, TeamEnemy, centreOf(10, 5));
     archer->target = right;
     archer->direction = 3;
     board->drawArrow(archer, archer);
@@ -83,7 +81,7 @@ TEST_F(BoardTest, ArcsTurnBySixtyToTheRightAndThirtyToTheLeft) {
     stepFrames(24);  // 0.4 s: landed and gone
     EXPECT_TRUE(spritesOf(*board, "ui/arrowSpr.png").empty());
 
-    Unit* left = putAt(1, TeamEnemy, centreOf(*board, 3, 5));
+    Unit* left = putAt(1, TeamEnemy, centreOf(3, 5));
     archer->target = left;
     board->drawBottle(archer, archer);
     engine::Sprite* bottle = spritesOf(*board, "ui/bottle.png").front();
@@ -119,7 +117,7 @@ TEST_F(BoardTest, SheetEffectsCutTheirFramesRepeatAndGo) {
     stepSeconds(2.0f);
     EXPECT_EQ(blast->getParent(), board);  // 0 repeats: loops until its owner removes it
 
-    Unit* caster = putAt(8, TeamPlayer, centreOf(*board, 6, 5));
+    Unit* caster = putAt(8, TeamPlayer, centreOf(6, 5));
     board->drawMagicCircleEffect(caster);
     engine::Sprite* circle = spritesOf(*board, "effect/magicCircle.png").back();
     EXPECT_EQ(circle->getOpacity(), 180);
@@ -162,7 +160,7 @@ TEST_F(BoardTest, FloatingNumbersAndResultPictures) {
 
 TEST_F(BoardTest, SkillBubbleOnlyForANamedSkillAndParticlesStopThenGo) {
     ASSERT_TRUE(quietBoard());
-    Unit* u = putAt(1, TeamPlayer, centreOf(*board, 6, 5));
+    Unit* u = putAt(1, TeamPlayer, centreOf(6, 5));
     const size_t before = board->getChildrenCount();
     u->currentSkill = 1;
     u->skillNames = {""};

@@ -21,8 +21,6 @@ MapTile* linearTileAt(const BattleBoard& b, const Vec2& p, bool shifted) {
     return nullptr;
 }
 
-Vec2 centreOf(const BattleBoard& b, int column, int row) { return b.getTileAtXY(column, row)->centre + b.boardOffset; }
-
 TEST_F(BoardTest, TileUnderAPointMatchesTheWalkOverAllTiles) {
     ASSERT_TRUE(quietBoard());
     std::mt19937 rng(3);
@@ -35,7 +33,7 @@ TEST_F(BoardTest, TileUnderAPointMatchesTheWalkOverAllTiles) {
     }
     // Corners and edges belong to no tile; a lifted castle tile wins over the
     // plain one it overlaps only when created first.
-    const Vec2 c = centreOf(*board, 5, 5);
+    const Vec2 c = centreOf(5, 5);
     for (const Vec2& edge : {c + Vec2(-60, 0), c + Vec2(0, 30), c + Vec2(30, 15), c + Vec2(-30, -15)})
         EXPECT_EQ(board->getCurrentTileAtPos(edge, false), nullptr);
     EXPECT_EQ(board->getCurrentTileAtPos(c, false), board->getTileAtXY(5, 5));
@@ -62,7 +60,7 @@ TEST_F(BoardTest, WalkableFieldPullsItsOuterEdgesIn) {
         EXPECT_EQ(board->movingInsideTileCheck(p) != nullptr, c.walkable) << c.column << "," << c.row;
     }
     // Off the field: the nearest plain tile's centre.
-    EXPECT_EQ(board->getBestNearTilePos(centreOf(*board, 5, 1) + Vec2(0, 1)), centreOf(*board, 6, 2));
+    EXPECT_EQ(board->getBestNearTilePos(centreOf(5, 1) + Vec2(0, 1)), centreOf(6, 2));
 }
 
 TEST_F(BoardTest, TrueDistanceCountsHeightTwiceAndNeverGoesBelowOne) {
@@ -73,7 +71,7 @@ TEST_F(BoardTest, TrueDistanceCountsHeightTwiceAndNeverGoesBelowOne) {
 TEST_F(BoardTest, NextStepApproachesRetreatsOrStepsBackFromTheTarget) {
     ASSERT_TRUE(quietBoard());
     // Off the tile centre, so that no end point falls on a diamond's edge.
-    const Vec2 at = centreOf(*board, 8, 5) + Vec2(0, 10);
+    const Vec2 at = centreOf(8, 5) + Vec2(0, 10);
     struct Case {
         int range;
         int process;
@@ -104,7 +102,7 @@ TEST_F(BoardTest, NextStepApproachesRetreatsOrStepsBackFromTheTarget) {
 
 TEST_F(BoardTest, FreePointSearchShufflesWithTheSystemGeneratorAndFallsBack) {
     ASSERT_TRUE(quietBoard());
-    const Vec2 goal = centreOf(*board, 8, 5);
+    const Vec2 goal = centreOf(8, 5);
     MapTile* tile = board->getTileAtXY(8, 5);
     // A unit 20 to the left takes the goal and codes 0..4; 5, 6 and 7 are free.
     Unit* blocker = putAt(1, TeamPlayer, goal - Vec2(20, 0));
@@ -115,7 +113,7 @@ TEST_F(BoardTest, FreePointSearchShufflesWithTheSystemGeneratorAndFallsBack) {
     engine::Rand48::shared().script({0, 0, 0, 0, 0, 6, 7});  // order 5, 0, 1, 2, 3, 4, 6, 7
     EXPECT_EQ(board->bestEmptyPostion(goal, goal, tile, 3), goal + Vec2(15, 3));
     // Left column: only the three inward codes are tried, two swaps.
-    const Vec2 left = centreOf(*board, 0, 2);
+    const Vec2 left = centreOf(0, 2);
     putAt(1, TeamPlayer, left - Vec2(20, 0));
     engine::Rand48::shared().script({0, 0});
     EXPECT_EQ(board->bestEmptyPostion(left, left, board->getTileAtXY(0, 2), 3), left + Vec2(15, 3));
@@ -135,7 +133,7 @@ TEST_F(BoardTest, FreePointSearchShufflesWithTheSystemGeneratorAndFallsBack) {
 
 TEST_F(BoardTest, EveryCandidateTakenRecursesThreeLevelsThenTakesTheTile) {
     ASSERT_TRUE(quietBoard());
-    const Vec2 goal = centreOf(*board, 8, 5);
+    const Vec2 goal = centreOf(8, 5);
     // Crowd the goal so that every candidate of every level is occupied.
     for (int dx = -90; dx <= 90; dx += 10)
         for (int dy = -24; dy <= 24; dy += 6) putAt(1, TeamPlayer, goal + Vec2(static_cast<float>(dx), static_cast<float>(dy)));
@@ -148,20 +146,20 @@ TEST_F(BoardTest, EveryCandidateTakenRecursesThreeLevelsThenTakesTheTile) {
 
 TEST_F(BoardTest, KnockBackAndCutStayOnTheField) {
     ASSERT_TRUE(quietBoard());
-    const Vec2 a = centreOf(*board, 8, 5);
+    const Vec2 a = centreOf(8, 5);
     const Vec2 to = a + Vec2(90, 0);
     const Vec2 k = board->knuckbackPosAtStart(a, to);
     EXPECT_NEAR(k.x - a.x, 270.0f, 0.01f);  // 180 beyond
     // Toward the water the point is pulled back by tenths: 60 of 100 is the
     // first on the field.
-    const Vec2 row3 = centreOf(*board, 5, 3);
+    const Vec2 row3 = centreOf(5, 3);
     const Vec2 down = board->cutPosAtStart(row3, row3 + Vec2(0, -100), 1.0f);
     EXPECT_NEAR(down.y - row3.y, -60.0f, 0.01f);
     EXPECT_EQ(down.x, row3.x);
-    const Vec2 edge = centreOf(*board, 5, 2);
+    const Vec2 edge = centreOf(5, 2);
     // Equal points, or running out of tries: the start itself.
     EXPECT_EQ(board->cutPosAtStart(a, a, 1.0f), a);
-    const Vec2 off = centreOf(*board, 5, 1);
+    const Vec2 off = centreOf(5, 1);
     EXPECT_EQ(board->cutPosAtStart(edge, off + Vec2(0, -400), 0.05f), edge);
     EXPECT_EQ(board->cutPosAtStart(edge, off, -0.5f), edge);
     // From off the field any point is taken.
@@ -182,7 +180,7 @@ TEST_F(BoardTest, ArrowAngles) {
 
 TEST_F(BoardTest, DepthRules) {
     ASSERT_TRUE(quietBoard());
-    Unit* plain = putAt(1, TeamPlayer, centreOf(*board, 8, 5));
+    Unit* plain = putAt(1, TeamPlayer, centreOf(8, 5));
     EXPECT_EQ(board->unitDepth(plain), static_cast<int>(3000 - plain->getPositionY()));
     plain->actionState = ActionDying;
     EXPECT_EQ(board->unitDepth(plain), static_cast<int>(3000 - plain->getPositionY() - 100));
@@ -191,7 +189,7 @@ TEST_F(BoardTest, DepthRules) {
     EXPECT_EQ(board->unitDepth(plain), static_cast<int>(3000 - plain->getPositionY() + 3011));
     plain->actionState = ActionDying;
     EXPECT_EQ(board->unitDepth(plain), static_cast<int>(3000 - plain->getPositionY() + 2911));
-    Unit* giant = putAt(90, TeamEnemy, centreOf(*board, 12, 5));
+    Unit* giant = putAt(90, TeamEnemy, centreOf(12, 5));
     board->unitTaginfoMoving(giant);
     EXPECT_EQ(giant->getLocalZOrder(), static_cast<int>(3000 - giant->getPositionY() + 80));
     EXPECT_EQ(giant->shadowSprite->getPosition(), giant->getPosition() - Vec2(0, 80));
@@ -205,8 +203,8 @@ TEST_F(BoardTest, WalkingStepsAreAtMost180AndTimedBySpeedAndFactor) {
         SCOPED_TRACE(speed);
         if (board) board->removeFromParent();
         ASSERT_TRUE(quietBoard(2, speed));
-        Unit* u = putAt(1, TeamPlayer, centreOf(*board, 3, 5));
-        u->goalPos = centreOf(*board, 20, 5);
+        Unit* u = putAt(1, TeamPlayer, centreOf(3, 5));
+        u->goalPos = centreOf(20, 5);
         u->macroProcesses[0] = 20102;
         u->range = 1;
         const Vec2 start = u->getPosition();
@@ -221,9 +219,9 @@ TEST_F(BoardTest, WalkingStepsAreAtMost180AndTimedBySpeedAndFactor) {
         EXPECT_EQ(u->actionState, ActionMoving);
     }
     // A speed that makes the duration negative still takes one frame a step.
-    Unit* fast = putAt(1, TeamPlayer, centreOf(*board, 3, 7));
+    Unit* fast = putAt(1, TeamPlayer, centreOf(3, 7));
     fast->speed = 20;
-    fast->goalPos = centreOf(*board, 20, 7);
+    fast->goalPos = centreOf(20, 7);
     fast->macroProcesses[0] = 20102;
     const Vec2 start = fast->getPosition();
     board->toMoveAction(fast, fast);
@@ -234,8 +232,8 @@ TEST_F(BoardTest, WalkingStepsAreAtMost180AndTimedBySpeedAndFactor) {
 
 TEST_F(BoardTest, DeathSlidesOnceAndIdleLeavesADyingUnitAlone) {
     ASSERT_TRUE(quietBoard());
-    Unit* u = putAt(1, TeamPlayer, centreOf(*board, 8, 5));
-    Unit* other = putAt(1, TeamEnemy, centreOf(*board, 10, 5));
+    Unit* u = putAt(1, TeamPlayer, centreOf(8, 5));
+    Unit* other = putAt(1, TeamEnemy, centreOf(10, 5));
     other->target = u;
     other->aiPhase = 2;
     u->direction = 0;
@@ -253,7 +251,7 @@ TEST_F(BoardTest, DeathSlidesOnceAndIdleLeavesADyingUnitAlone) {
     EXPECT_EQ(u->bodySprite->getNumberOfRunningActions(), running - 1);
     EXPECT_EQ(u->bodySprite->getPosition(), body + Vec2(50, 25));
     // Never faced: no slide, the wait the same.
-    Unit* still = putAt(1, TeamPlayer, centreOf(*board, 8, 7));
+    Unit* still = putAt(1, TeamPlayer, centreOf(8, 7));
     still->direction = -1;
     const Vec2 stillBody = still->bodySprite->getPosition();
     board->toDieProcess(still);
@@ -265,8 +263,8 @@ TEST_F(BoardTest, DeathSlidesOnceAndIdleLeavesADyingUnitAlone) {
 
 TEST_F(BoardTest, RemovalCleansEveryReferrerOnceAndFadesFirst) {
     ASSERT_TRUE(quietBoard());
-    Unit* gone = putAt(1, TeamPlayer, centreOf(*board, 8, 5));
-    Unit* a = putAt(1, TeamEnemy, centreOf(*board, 10, 5));
+    Unit* gone = putAt(1, TeamPlayer, centreOf(8, 5));
+    Unit* a = putAt(1, TeamEnemy, centreOf(10, 5));
     a->target = gone;
     a->currentAttMeUnit = gone;
     a->ownerUnit = gone;
@@ -276,6 +274,7 @@ TEST_F(BoardTest, RemovalCleansEveryReferrerOnceAndFadesFirst) {
     board->wallUnits.at(0)->currentAttMeUnit = gone;
     board->heroUnit->skillTargets.pushBack(gone);
     const size_t before = board->units.size();
+    engine::RefPtr<Unit> held(gone);
     board->removingUnit(gone);
     EXPECT_FALSE(gone->alive);
     EXPECT_TRUE(gone->onBoard);
@@ -290,7 +289,6 @@ TEST_F(BoardTest, RemovalCleansEveryReferrerOnceAndFadesFirst) {
     EXPECT_EQ(board->wallUnits.at(0)->currentAttMeUnit, nullptr);
     EXPECT_EQ(board->heroUnit->skillTargets.size(), 0u);
     // A second removal of the same unit removes nothing more.
-    engine::RefPtr<Unit> held(gone);
     board->removeUnit(gone);
     EXPECT_EQ(board->removedUnitCount, 1);
     EXPECT_FALSE(gone->onBoard);
@@ -316,7 +314,7 @@ TEST_F(BoardTest, CameraDragsElasticallyCoastsBackGlidesAndZooms) {
     ASSERT_TRUE(stepUntil([&] { return board->touchState == 0; }, 2000));
     EXPECT_NEAR(board->getPositionX(), 0.0f, 5.0f);
     // Glide: ends once both axes are within 40, never oscillating for ever.
-    board->focusPos = centreOf(*board, 12, 5);
+    board->focusPos = centreOf(12, 5);
     board->focusMoving = true;
     ASSERT_TRUE(stepUntil([&] { return !board->focusMoving; }, 2000));
     const Vec2 target = Vec2(480, 320) - board->focusPos;
@@ -337,10 +335,10 @@ TEST_F(BoardTest, CameraDragsElasticallyCoastsBackGlidesAndZooms) {
 
 TEST_F(BoardTest, TouchPutsTheCursorOnPlainTilesOnly) {
     ASSERT_TRUE(quietBoard());
-    const Vec2 screen = centreOf(*board, 6, 4) + board->lastBoardPos;
+    const Vec2 screen = centreOf(6, 4) + board->lastBoardPos;
     EXPECT_TRUE(board->touchBeganCheck(screen));
-    EXPECT_EQ(board->tileCursor->getPosition(), centreOf(*board, 6, 4));
-    board->touchBeganCheck(centreOf(*board, 6, 1) + board->lastBoardPos);
+    EXPECT_EQ(board->tileCursor->getPosition(), centreOf(6, 4));
+    board->touchBeganCheck(centreOf(6, 1) + board->lastBoardPos);
     EXPECT_EQ(board->tileCursor->getPosition(), Vec2(-999, -999));
 }
 

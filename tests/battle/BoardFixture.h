@@ -103,6 +103,11 @@ protected:
         return u;
     }
 
+    // A tile's centre on the board.
+    engine::Vec2 centreOf(int column, int row) const {
+        return board->getTileAtXY(column, row)->centre + board->boardOffset;
+    }
+
     size_t effectsPlayed(const std::string& file) const {
         size_t n = 0;
         for (const auto& r : engine::AudioEngine::requests())
