@@ -11,9 +11,9 @@ namespace engine {
 namespace JsonText {
 
 // Parses text in place (the document's strings point into it, so text must
-// outlive doc). A UTF-8 byte-order mark is skipped. On failure one warning
-// "<source>: not valid JSON at offset N (reason)" and false.
-bool parseInPlace(std::string& text, rapidjson::Document& doc, const std::string& source);
+// outlive doc). A UTF-8 byte-order mark is skipped. Returns "" on success,
+// else the problem ("not valid JSON at offset N (reason)") for the caller's log.
+std::string parseInPlace(std::string& text, rapidjson::Document& doc);
 
 }  // namespace JsonText
 

@@ -5,25 +5,35 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "engine/base/JsonText.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileAccess.h"
 
 namespace engine {
 namespace {
 
-// File layout, one record a line:
-//   ambervault-kv 1
-//   <b|i|f> <escaped key> <value>
-//   end <number of records>
-// The end line catches a file cut short. Keys keep 0x21..0x7E except the
-// backslash; every other byte is written as \xHH, so any key fits on a line.
-constexpr const char* kHeader = "ambervault-kv 1";
+// The store file is one JSON object:
+//   {"ambervault-kv": 1, "values": {"<key>": {"bool": true}, "<key>": {"int": 3}, "<key>": {"float": 0.7}}}
+// Each value names its type, so an int and a float of equal value stay apart.
+// A float that is not finite is written as the text "nan", "inf" or "-inf".
+constexpr const char* kFormatKey = "ambervault-kv";
+constexpr int kFormatVersion = 1;
+// Far above anything the game stores; a larger file is damaged, and is not
+// even read (one of 62 MB once made the start take seconds).
+constexpr uintmax_t kMaxFileBytes = uintmax_t{1} << 20;
 
 const char* typeName(KeyValueStore::Type type) {
     switch (type) {
@@ -34,115 +44,103 @@ const char* typeName(KeyValueStore::Type type) {
     return "?";
 }
 
-std::string escapeKey(const std::string& key) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : key) {
-        if (c > 0x20 && c < 0x7F && c != '\\') {
-            out += static_cast<char>(c);
-        } else {
-            out += "\\x";
-            out += digits[c >> 4];
-            out += digits[c & 0xF];
-        }
+bool readFloat(const rapidjson::Value& v, float& out) {
+    if (v.IsNumber()) {
+        double d = v.GetDouble();
+        if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max()) return false;
+        out = static_cast<float>(d);
+        return true;
     }
-    return out;
+    if (!v.IsString()) return false;
+    std::string_view text(v.GetString(), v.GetStringLength());
+    if (text == "nan") out = std::numeric_limits<float>::quiet_NaN();
+    else if (text == "inf") out = std::numeric_limits<float>::infinity();
+    else if (text == "-inf") out = -std::numeric_limits<float>::infinity();
+    else return false;
+    return true;
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-bool unescapeKey(std::string_view text, std::string& out) {
-    out.clear();
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c != '\\') {
-            out += c;
-            continue;
-        }
-        if (i + 3 >= text.size() || text[i + 1] != 'x') return false;
-        int hi = hexValue(text[i + 2]);
-        int lo = hexValue(text[i + 3]);
-        if (hi < 0 || lo < 0) return false;
-        out += static_cast<char>(hi * 16 + lo);
-        i += 3;
+// One value object: exactly one member, named by its type.
+bool readEntry(const rapidjson::Value& v, KeyValueStore::Entry& entry) {
+    if (!v.IsObject() || v.MemberCount() != 1) return false;
+    const auto& member = *v.MemberBegin();
+    std::string_view type(member.name.GetString(), member.name.GetStringLength());
+    const rapidjson::Value& value = member.value;
+    if (type == "bool") {
+        entry.type = KeyValueStore::Type::Bool;
+        if (!value.IsBool()) return false;
+        entry.boolValue = value.GetBool();
+        return true;
     }
-    return !out.empty();
-}
-
-std::string formatValue(const KeyValueStore::Entry& entry) {
-    switch (entry.type) {
-        case KeyValueStore::Type::Bool: return entry.boolValue ? "1" : "0";
-        case KeyValueStore::Type::Int: return std::to_string(entry.intValue);
-        case KeyValueStore::Type::Float: {
-            char buffer[64];
-            // Shortest form that reads back to the same float.
-            auto result = std::to_chars(buffer, buffer + sizeof buffer, entry.floatValue);
-            return std::string(buffer, result.ptr);
-        }
+    if (type == "int") {
+        entry.type = KeyValueStore::Type::Int;
+        if (!value.IsInt()) return false;
+        entry.intValue = value.GetInt();
+        return true;
     }
-    return {};
-}
-
-template <typename T>
-bool parseWhole(std::string_view text, T& value) {
-    if (text.empty()) return false;
-    auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    return result.ec == std::errc() && result.ptr == text.data() + text.size();
-}
-
-// Parses one entry line; false means the file is damaged.
-bool parseEntry(std::string_view line, std::string& key, KeyValueStore::Entry& entry) {
-    if (line.size() < 5 || line[1] != ' ') return false;
-    size_t space = line.find(' ', 2);
-    if (space == std::string_view::npos || line.find(' ', space + 1) != std::string_view::npos) return false;
-    if (!unescapeKey(line.substr(2, space - 2), key)) return false;
-    std::string_view value = line.substr(space + 1);
-    switch (line[0]) {
-        case 'b':
-            entry.type = KeyValueStore::Type::Bool;
-            if (value != "0" && value != "1") return false;
-            entry.boolValue = value == "1";
-            return true;
-        case 'i':
-            entry.type = KeyValueStore::Type::Int;
-            return parseWhole(value, entry.intValue);
-        case 'f':
-            entry.type = KeyValueStore::Type::Float;
-            return parseWhole(value, entry.floatValue);
-        default:
-            return false;
+    if (type == "float") {
+        entry.type = KeyValueStore::Type::Float;
+        return readFloat(value, entry.floatValue);
     }
+    return false;
 }
 
 // Returns "" when the text is a valid store, else the reason it is not.
-std::string parseStore(const std::string& text, std::map<std::string, KeyValueStore::Entry>& out) {
+std::string parseStore(std::string& text, std::map<std::string, KeyValueStore::Entry>& out) {
     if (text.empty()) return "empty file";
-    if (text.back() != '\n') return "last line cut short";
-    std::vector<std::string_view> lines;
-    std::string_view rest(text);
-    while (!rest.empty()) {
-        size_t end = rest.find('\n');
-        lines.push_back(rest.substr(0, end));
-        rest.remove_prefix(end + 1);
-    }
-    if (lines.front() != kHeader) return "unknown header";
-    if (lines.size() < 2) return "no end line";
-    std::string_view last = lines.back();
-    size_t count = 0;
-    if (last.substr(0, 4) != "end " || !parseWhole(last.substr(4), count)) return "no end line";
-    if (count != lines.size() - 2) return "record count does not match";
-    for (size_t i = 1; i + 1 < lines.size(); ++i) {
-        std::string key;
+    rapidjson::Document doc;
+    if (std::string problem = JsonText::parseInPlace(text, doc); !problem.empty()) return problem;
+    if (!doc.IsObject()) return "not a store";
+    auto format = doc.FindMember(kFormatKey);
+    if (format == doc.MemberEnd() || !format->value.IsInt() || format->value.GetInt() != kFormatVersion)
+        return "unknown format";
+    auto values = doc.FindMember("values");
+    if (values == doc.MemberEnd() || !values->value.IsObject()) return "no values";
+    for (const auto& member : values->value.GetObject()) {
+        std::string key(member.name.GetString(), member.name.GetStringLength());
+        if (key.empty()) return "an empty key";
         KeyValueStore::Entry entry;
-        if (!parseEntry(lines[i], key, entry)) return "bad record on line " + std::to_string(i + 1);
-        if (!out.emplace(key, entry).second) return "duplicate key on line " + std::to_string(i + 1);
+        if (!readEntry(member.value, entry)) return "bad value for \"" + key + "\"";
+        if (!out.emplace(key, entry).second) return "duplicate key \"" + key + "\"";
     }
     return {};
+}
+
+std::string formatStore(const std::map<std::string, KeyValueStore::Entry>& entries) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
+    w.StartObject();
+    w.Key(kFormatKey);
+    w.Int(kFormatVersion);
+    w.Key("values");
+    w.StartObject();
+    for (const auto& [key, entry] : entries) {
+        w.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()), true);
+        w.StartObject();
+        w.Key(typeName(entry.type));
+        switch (entry.type) {
+            case KeyValueStore::Type::Bool: w.Bool(entry.boolValue); break;
+            case KeyValueStore::Type::Int: w.Int(entry.intValue); break;
+            case KeyValueStore::Type::Float: {
+                float f = entry.floatValue;
+                if (std::isnan(f)) {
+                    w.String("nan");
+                } else if (std::isinf(f)) {
+                    w.String(f > 0 ? "inf" : "-inf");
+                } else {
+                    // Shortest form that reads back to the same float.
+                    char number[64];
+                    auto result = std::to_chars(number, number + sizeof number, f);
+                    w.RawValue(number, static_cast<size_t>(result.ptr - number), rapidjson::kNumberType);
+                }
+                break;
+            }
+        }
+        w.EndObject();
+    }
+    w.EndObject();
+    w.EndObject();
+    return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
 }
 
 bool readWholeFile(const std::string& path, std::string& out) {
@@ -151,7 +149,8 @@ bool readWholeFile(const std::string& path, std::string& out) {
     char buffer[16 * 1024];
     size_t n = 0;
     out.clear();
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) out.append(buffer, n);
+    // Never more than one byte past the limit: a huge file is damaged anyway.
+    while (out.size() <= kMaxFileBytes && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0) out.append(buffer, n);
     bool failed = std::ferror(file) != 0;
     std::fclose(file);
     return !failed;
@@ -286,6 +285,8 @@ bool KeyValueStore::load() {
     std::string problem;
     if (!std::filesystem::is_regular_file(path, ec) || !readWholeFile(path, text))
         problem = "cannot be read";
+    else if (text.size() > kMaxFileBytes)
+        problem = "larger than 1 MiB";
     else
         problem = parseStore(text, entries_);
     if (problem.empty()) return true;
@@ -308,17 +309,7 @@ bool KeyValueStore::persist() {
         logError("KeyValueStore: no writable folder; the value is kept in memory only");
         return false;
     }
-    std::string text = kHeader;
-    text += '\n';
-    for (const auto& [key, entry] : entries_) {
-        text += entry.type == Type::Bool ? 'b' : entry.type == Type::Int ? 'i' : 'f';
-        text += ' ';
-        text += escapeKey(key);
-        text += ' ';
-        text += formatValue(entry);
-        text += '\n';
-    }
-    text += "end " + std::to_string(entries_.size()) + "\n";
+    std::string text = formatStore(entries_);
 
     std::string temp = path + ".tmp";
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

@@ -5,7 +5,8 @@
 
 namespace engine {
 
-// Small persistent settings store (volumes, once-only flags, dates).
+// Small persistent settings store (volumes, once-only flags, dates), kept as
+// a JSON file whose values carry their type.
 //
 // The file lives in the file access's writable folder. Every set rewrites it
 // through a temporary file and a rename, so a crash keeps either the old or
@@ -37,8 +38,8 @@ public:
     void flush() {}
 
     // (Re)reads the store file of the current writable folder. A missing file
-    // starts empty. A damaged one starts empty, with a warning, and is renamed
-    // to "<file name>.bad". Returns false only for a damaged or unreadable file.
+    // starts empty. A damaged one (also any file above 1 MiB) starts empty,
+    // with a warning, and is renamed to "<file name>.bad". Returns false only for a damaged or unreadable file.
     bool load();
 
     // Tests: forgets the memory state; the next access (or load) reads the file.
@@ -52,7 +53,7 @@ public:
     bool hasKey(const std::string& key);
     std::map<std::string, Entry> entries();
 
-    static constexpr const char* kDefaultFileName = "keyvalue_store.txt";
+    static constexpr const char* kDefaultFileName = "keyvalue_store.json";
 
 private:
     void ensureLoaded();

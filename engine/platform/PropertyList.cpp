@@ -5,6 +5,8 @@
 #include <limits>
 #include <unordered_map>
 
+#include <pugixml.hpp>
+
 #include "engine/base/Log.h"
 #include "engine/base/TextUtils.h"
 #include "engine/platform/FileAccess.h"
@@ -74,8 +76,9 @@ bool PlistValue::asBool(bool fallback) const {
 
 namespace {
 
-// Deep enough for any real plist, shallow enough that recursion cannot
-// exhaust the stack on hostile input.
+// Deep enough for any real plist, shallow enough that the conversion's
+// recursion cannot exhaust the stack on hostile input (the XML parser itself
+// does not recurse).
 constexpr int kMaxDepth = 200;
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -86,307 +89,213 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
-struct Tag {
-    std::string_view name;
-    bool selfClosing = false;
-};
+bool isBlankText(std::string_view text) { return trim(text).empty(); }
 
-class Parser {
+// Turns the XML tree into plist values. Entities are decoded here, not by the
+// XML parser, so that an unknown or bare one is an error as the format wants.
+class Converter {
 public:
-    explicit Parser(std::string_view text) : text_(text) {}
+    explicit Converter(std::string_view source) : source_(source) {}
 
-    PlistValue parseDocument() {
-        static constexpr std::string_view kBom = "\xEF\xBB\xBF";
-        if (text_.substr(0, kBom.size()) == kBom) pos_ = kBom.size();
-        PlistValue result;
-        if (!parseRoot(result)) return {};
-        return result;
+    bool root(const pugi::xml_document& doc, PlistValue& out) {
+        pugi::xml_node root;
+        for (pugi::xml_node n : doc.children()) {
+            if (isText(n)) {
+                if (!isBlankText(n.value())) return fail(n, "text outside the root element");
+            } else if (n.type() == pugi::node_element) {
+                if (root) return fail(n, "content after the root element");
+                root = n;
+            }
+        }
+        if (!root) return fail(doc, "no root element");
+        if (std::string_view(root.name()) != "plist") return value(root, out, 1);
+        pugi::xml_node inner;
+        for (pugi::xml_node n : root.children()) {
+            if (isText(n)) {
+                if (!isBlankText(n.value())) return fail(n, "text inside <plist>");
+            } else if (n.type() == pugi::node_element) {
+                if (inner) return fail(n, "a second value in <plist>");
+                inner = n;
+            }
+        }
+        if (!inner) return fail(root, "empty <plist>");
+        return value(inner, out, 1);
     }
 
     const std::string& error() const { return error_; }
-    int errorLine() const {
-        int line = 1;
-        for (size_t i = 0; i < errorPos_ && i < text_.size(); ++i)
-            if (text_[i] == '\n') ++line;
-        return line;
+    int errorLine() const { return errorLine_; }
+    void setParseError(const char* what, ptrdiff_t offset) {
+        error_ = what;
+        errorLine_ = lineAt(offset);
     }
 
 private:
-    bool parseRoot(PlistValue& result) {
-        if (!skipMisc()) return false;
-        if (atEnd()) return fail("no root element");
-        Tag root;
-        if (!readStartTag(root)) return false;
-        if (root.name == "plist") {
-            if (!root.selfClosing && !skipMisc()) return false;
-            if (root.selfClosing || lookingAt("</")) return fail("empty <plist>");
-            Tag inner;
-            if (!readStartTag(inner) || !parseValue(inner, result, 1)) return false;
-            if (!skipMisc() || !readEndTag("plist")) return false;
-        } else if (!parseValue(root, result, 1)) {
-            return false;
-        }
-        if (!skipMisc()) return false;
-        if (!atEnd()) return fail("content after the root element");
-        return true;
+    static bool isText(pugi::xml_node n) { return n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata; }
+
+    int lineAt(ptrdiff_t offset) const {
+        int line = 1;
+        for (ptrdiff_t i = 0; i < offset && i < static_cast<ptrdiff_t>(source_.size()); ++i)
+            if (source_[static_cast<size_t>(i)] == '\n') ++line;
+        return line;
     }
 
-    bool atEnd() const { return pos_ >= text_.size(); }
-    bool lookingAt(std::string_view s) const { return text_.substr(pos_, s.size()) == s; }
-
-    bool fail(std::string message) {
+    bool fail(pugi::xml_node at, std::string message) {
         if (error_.empty()) {
             error_ = std::move(message);
-            errorPos_ = pos_;
+            errorLine_ = lineAt(at.offset_debug());
         }
         return false;
     }
 
-    void skipBlanks() {
-        while (!atEnd() && isBlank(text_[pos_])) ++pos_;
-    }
-
-    bool skipPast(std::string_view terminator, const char* what) {
-        size_t end = text_.find(terminator, pos_);
-        if (end == std::string_view::npos) return fail(std::string("unterminated ") + what);
-        pos_ = end + terminator.size();
-        return true;
-    }
-
-    // Blanks, comments, processing instructions and a document type.
-    bool skipMisc() {
-        for (;;) {
-            skipBlanks();
-            if (lookingAt("<!--")) {
-                pos_ += 4;
-                if (!skipPast("-->", "comment")) return false;
-            } else if (lookingAt("<?")) {
-                if (!skipPast("?>", "processing instruction")) return false;
-            } else if (lookingAt("<!DOCTYPE")) {
-                if (!skipDoctype()) return false;
-            } else {
-                return true;
-            }
-        }
-    }
-
-    bool skipDoctype() {
-        int bracket = 0;
-        char quote = 0;
-        for (++pos_; !atEnd(); ++pos_) {
-            char c = text_[pos_];
-            if (quote) {
-                if (c == quote) quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '[') {
-                ++bracket;
-            } else if (c == ']') {
-                --bracket;
-            } else if (c == '>' && bracket <= 0) {
-                ++pos_;
-                return true;
-            }
-        }
-        return fail("unterminated <!DOCTYPE>");
-    }
-
-    static bool isNameChar(char c) { return !isBlank(c) && c != '/' && c != '>' && c != '<' && c != '='; }
-
-    bool readStartTag(Tag& tag) {
-        if (!lookingAt("<") || lookingAt("</")) return fail("expected an element");
-        size_t start = ++pos_;
-        while (!atEnd() && isNameChar(text_[pos_])) ++pos_;
-        if (pos_ == start) return fail("element without a name");
-        tag.name = text_.substr(start, pos_ - start);
-        // Attributes (plist version and the like) are not needed.
-        char quote = 0;
-        for (; !atEnd(); ++pos_) {
-            char c = text_[pos_];
-            if (quote) {
-                if (c == quote) quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '<') {
-                return fail("'<' inside the tag <" + std::string(tag.name) + ">");
-            } else if (c == '>') {
-                tag.selfClosing = text_[pos_ - 1] == '/';
-                ++pos_;
-                return true;
-            }
-        }
-        return fail("unterminated tag <" + std::string(tag.name) + ">");
-    }
-
-    bool readEndTag(std::string_view name) {
-        if (!lookingAt("</")) return fail("expected </" + std::string(name) + ">");
-        size_t start = pos_ + 2;
-        size_t end = start;
-        while (end < text_.size() && isNameChar(text_[end])) ++end;
-        std::string_view found = text_.substr(start, end - start);
-        if (found != name) return fail("</" + std::string(found) + "> closes <" + std::string(name) + ">");
-        pos_ = end;
-        skipBlanks();
-        if (!lookingAt(">")) return fail("malformed end tag </" + std::string(name) + ">");
-        ++pos_;
-        return true;
-    }
-
-    // Character data up to the end tag, with entities and CDATA decoded.
-    bool readText(const Tag& tag, std::string& out) {
-        out.clear();
-        if (tag.selfClosing) return true;
-        while (!atEnd()) {
-            char c = text_[pos_];
-            if (c == '<') {
-                if (lookingAt("<![CDATA[")) {
-                    size_t start = pos_ + 9;
-                    size_t end = text_.find("]]>", start);
-                    if (end == std::string_view::npos) return fail("unterminated CDATA section");
-                    out.append(text_.substr(start, end - start));
-                    pos_ = end + 3;
-                } else if (lookingAt("<!--")) {
-                    pos_ += 4;
-                    if (!skipPast("-->", "comment")) return false;
-                } else if (lookingAt("</")) {
-                    return readEndTag(tag.name);
-                } else {
-                    return fail("element inside <" + std::string(tag.name) + ">");
-                }
-            } else if (c == '&') {
-                if (!readEntity(out)) return false;
-            } else {
-                out += c;
-                ++pos_;
-            }
-        }
-        return fail("unterminated <" + std::string(tag.name) + ">");
-    }
-
-    bool readEntity(std::string& out) {
-        size_t end = text_.find(';', pos_);
-        if (end == std::string_view::npos || end - pos_ > 12) return fail("bad entity reference");
-        std::string_view name = text_.substr(pos_ + 1, end - pos_ - 1);
-        if (name == "lt") out += '<';
-        else if (name == "gt") out += '>';
-        else if (name == "amp") out += '&';
-        else if (name == "quot") out += '"';
-        else if (name == "apos") out += '\'';
-        else if (name.size() > 1 && name[0] == '#') {
-            bool hex = name[1] == 'x' || name[1] == 'X';
-            std::string_view digits = name.substr(hex ? 2 : 1);
-            uint32_t cp = 0;
-            auto result = std::from_chars(digits.data(), digits.data() + digits.size(), cp, hex ? 16 : 10);
-            if (digits.empty() || result.ec != std::errc() || result.ptr != digits.data() + digits.size() ||
-                cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-                return fail("bad character reference &" + std::string(name) + ";");
-            TextUtils::appendUtf8(out, static_cast<char32_t>(cp));
-        } else {
-            return fail("unknown entity &" + std::string(name) + ";");
-        }
-        pos_ = end + 1;
-        return true;
-    }
-
-    bool parseValue(const Tag& tag, PlistValue& out, int depth) {
-        if (depth > kMaxDepth) return fail("nesting too deep");
-        const std::string_view name = tag.name;
-        if (name == "dict") return parseDict(tag, out, depth);
-        if (name == "array") return parseArray(tag, out, depth);
+    bool value(pugi::xml_node el, PlistValue& out, int depth) {
+        if (depth > kMaxDepth) return fail(el, "nesting too deep");
+        const std::string_view name = el.name();
+        if (name == "dict") return dict(el, out, depth);
+        if (name == "array") return array(el, out, depth);
         if (name == "string" || name == "date") {
             out.kind = PlistValue::Kind::String;
-            return readText(tag, out.stringValue);
+            return text(el, out.stringValue);
         }
         if (name == "data") {
             // Kept as its base64 text; nothing the engine reads needs the bytes.
-            std::string text;
-            if (!readText(tag, text)) return false;
+            std::string raw;
+            if (!text(el, raw)) return false;
             out.kind = PlistValue::Kind::String;
-            for (char c : text)
+            for (char c : raw)
                 if (!isBlank(c)) out.stringValue += c;
             return true;
         }
-        if (name == "integer") return parseNumber(tag, out, PlistValue::Kind::Integer, &PlistValue::intValue);
-        if (name == "real") return parseNumber(tag, out, PlistValue::Kind::Real, &PlistValue::realValue);
+        if (name == "integer") return number(el, out, PlistValue::Kind::Integer, &PlistValue::intValue);
+        if (name == "real") return number(el, out, PlistValue::Kind::Real, &PlistValue::realValue);
         if (name == "true" || name == "false") {
-            std::string text;
-            if (!readText(tag, text)) return false;
-            if (!trim(text).empty()) return fail("<" + std::string(name) + "> must be empty");
+            std::string raw;
+            if (!text(el, raw)) return false;
+            if (!isBlankText(raw)) return fail(el, "<" + std::string(name) + "> must be empty");
             out.kind = PlistValue::Kind::Bool;
             out.boolValue = name == "true";
             return true;
         }
-        if (name == "key") return fail("<key> outside a <dict>");
-        return fail("unsupported element <" + std::string(name) + ">");
+        if (name == "key") return fail(el, "<key> outside a <dict>");
+        return fail(el, "unsupported element <" + std::string(name) + ">");
     }
 
     // <integer> and <real>: the element's text, blanks around it allowed.
     template <class T>
-    bool parseNumber(const Tag& tag, PlistValue& out, PlistValue::Kind kind, T PlistValue::*field) {
-        std::string text;
-        size_t at = pos_;
-        if (!readText(tag, text)) return false;
+    bool number(pugi::xml_node el, PlistValue& out, PlistValue::Kind kind, T PlistValue::*field) {
+        std::string raw;
+        if (!text(el, raw)) return false;
         T value{};
-        if (!readNumber(trim(text), value)) {
-            pos_ = at;
-            return fail("bad <" + std::string(tag.name) + "> \"" + text + "\"");
-        }
+        if (!readNumber(trim(raw), value)) return fail(el, "bad <" + std::string(el.name()) + "> \"" + raw + "\"");
         out.kind = kind;
         out.*field = value;
         return true;
     }
 
-    bool parseDict(const Tag& tag, PlistValue& out, int depth) {
+    // The next element among the children, skipping blank text; text that is
+    // not blank is an error.
+    bool nextElement(pugi::xml_node& at, const char* container, pugi::xml_node& found) {
+        for (; at; at = at.next_sibling()) {
+            if (isText(at)) {
+                if (!isBlankText(at.value())) return fail(at, std::string("text inside <") + container + ">");
+            } else if (at.type() == pugi::node_element) {
+                found = at;
+                at = at.next_sibling();
+                return true;
+            }
+        }
+        found = pugi::xml_node();
+        return true;
+    }
+
+    bool dict(pugi::xml_node el, PlistValue& out, int depth) {
         out.kind = PlistValue::Kind::Dict;
-        if (tag.selfClosing) return true;
         std::unordered_map<std::string, size_t> index;
+        pugi::xml_node at = el.first_child();
         for (;;) {
-            if (!skipMisc()) return false;
-            if (atEnd()) return fail("unterminated <dict>");
-            if (lookingAt("</")) return readEndTag("dict");
-            if (!lookingAt("<")) return fail("text inside <dict>");
-            Tag keyTag;
-            if (!readStartTag(keyTag)) return false;
-            if (keyTag.name != "key") return fail("<" + std::string(keyTag.name) + "> where a <key> belongs");
+            pugi::xml_node keyNode;
+            if (!nextElement(at, "dict", keyNode)) return false;
+            if (!keyNode) return true;
+            if (std::string_view(keyNode.name()) != "key")
+                return fail(keyNode, "<" + std::string(keyNode.name()) + "> where a <key> belongs");
             std::string key;
-            if (!readText(keyTag, key)) return false;
-            if (!skipMisc()) return false;
-            if (atEnd() || lookingAt("</")) return fail("<key>" + key + "</key> without a value");
-            if (!lookingAt("<")) return fail("text inside <dict>");
-            Tag valueTag;
-            if (!readStartTag(valueTag)) return false;
-            PlistValue value;
-            if (!parseValue(valueTag, value, depth + 1)) return false;
+            if (!text(keyNode, key)) return false;
+            pugi::xml_node valueNode;
+            if (!nextElement(at, "dict", valueNode)) return false;
+            if (!valueNode) return fail(keyNode, "<key>" + key + "</key> without a value");
+            PlistValue v;
+            if (!value(valueNode, v, depth + 1)) return false;
             auto [slot, fresh] = index.emplace(key, out.dictValue.size());
             if (fresh) {
-                out.dictValue.push_back({std::move(key), std::move(value)});
+                out.dictValue.push_back({std::move(key), std::move(v)});
             } else {
                 // The later one wins, as in the usual readers.
-                out.dictValue[slot->second].value = std::move(value);
+                out.dictValue[slot->second].value = std::move(v);
             }
         }
     }
 
-    bool parseArray(const Tag& tag, PlistValue& out, int depth) {
+    bool array(pugi::xml_node el, PlistValue& out, int depth) {
         out.kind = PlistValue::Kind::Array;
-        if (tag.selfClosing) return true;
+        pugi::xml_node at = el.first_child();
         for (;;) {
-            if (!skipMisc()) return false;
-            if (atEnd()) return fail("unterminated <array>");
-            if (lookingAt("</")) return readEndTag("array");
-            if (!lookingAt("<")) return fail("text inside <array>");
-            Tag valueTag;
-            if (!readStartTag(valueTag)) return false;
-            PlistValue value;
-            if (!parseValue(valueTag, value, depth + 1)) return false;
-            out.arrayValue.push_back(std::move(value));
+            pugi::xml_node item;
+            if (!nextElement(at, "array", item)) return false;
+            if (!item) return true;
+            PlistValue v;
+            if (!value(item, v, depth + 1)) return false;
+            out.arrayValue.push_back(std::move(v));
         }
     }
 
-    std::string_view text_;
-    size_t pos_ = 0;
+    // Character data of an element: text with entities decoded, CDATA as it is.
+    bool text(pugi::xml_node el, std::string& out) {
+        out.clear();
+        for (pugi::xml_node n : el.children()) {
+            if (n.type() == pugi::node_cdata) {
+                out += n.value();
+            } else if (n.type() == pugi::node_pcdata) {
+                if (!decode(n, n.value(), out)) return false;
+            } else if (n.type() == pugi::node_element) {
+                return fail(n, "element inside <" + std::string(el.name()) + ">");
+            }
+        }
+        return true;
+    }
+
+    bool decode(pugi::xml_node at, std::string_view raw, std::string& out) {
+        for (size_t i = 0; i < raw.size(); ++i) {
+            if (raw[i] != '&') {
+                out += raw[i];
+                continue;
+            }
+            size_t end = raw.find(';', i);
+            if (end == std::string_view::npos || end - i > 12) return fail(at, "bad entity reference");
+            std::string_view name = raw.substr(i + 1, end - i - 1);
+            if (name == "lt") out += '<';
+            else if (name == "gt") out += '>';
+            else if (name == "amp") out += '&';
+            else if (name == "quot") out += '"';
+            else if (name == "apos") out += '\'';
+            else if (name.size() > 1 && name[0] == '#') {
+                bool hex = name[1] == 'x' || name[1] == 'X';
+                std::string_view digits = name.substr(hex ? 2 : 1);
+                uint32_t cp = 0;
+                auto result = std::from_chars(digits.data(), digits.data() + digits.size(), cp, hex ? 16 : 10);
+                if (digits.empty() || result.ec != std::errc() || result.ptr != digits.data() + digits.size() ||
+                    cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+                    return fail(at, "bad character reference &" + std::string(name) + ";");
+                TextUtils::appendUtf8(out, static_cast<char32_t>(cp));
+            } else {
+                return fail(at, "unknown entity &" + std::string(name) + ";");
+            }
+            i = end;
+        }
+        return true;
+    }
+
+    std::string_view source_;
     std::string error_;
-    size_t errorPos_ = 0;
+    int errorLine_ = 0;
 };
 
 // Geometry strings: a tiny cursor over "{a,b}" and "{{a,b},{c,d}}".
@@ -431,10 +340,19 @@ private:
 }  // namespace
 
 PlistValue PropertyList::parse(std::string_view xml, const std::string& sourceName) {
-    Parser parser(xml);
-    PlistValue result = parser.parseDocument();
-    if (!parser.error().empty()) {
-        logError("PropertyList: %s: line %d: %s", sourceName.c_str(), parser.errorLine(), parser.error().c_str());
+    static constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    if (xml.substr(0, kBom.size()) == kBom) xml.remove_prefix(kBom.size());
+    Converter converter(xml);
+    PlistValue result;
+    pugi::xml_document doc;
+    // A fragment, so that text around the root is seen (and refused) rather
+    // than dropped; entities are left for the converter.
+    const unsigned options = pugi::parse_cdata | pugi::parse_eol | pugi::parse_ws_pcdata_single | pugi::parse_fragment;
+    pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size(), options, pugi::encoding_utf8);
+    if (!parsed) converter.setParseError(parsed.description(), parsed.offset);
+    else converter.root(doc, result);
+    if (!converter.error().empty()) {
+        logError("PropertyList: %s: line %d: %s", sourceName.c_str(), converter.errorLine(), converter.error().c_str());
         return {};
     }
     return result;

@@ -153,7 +153,10 @@ int readOnce(const std::string& path, Take&& take) {
         return 0;
     }
     rapidjson::Document doc;
-    if (!engine::JsonText::parseInPlace(text, doc, "data table " + path)) return 0;
+    if (std::string problem = engine::JsonText::parseInPlace(text, doc); !problem.empty()) {
+        engine::logWarning("data table %s: %s", path.c_str(), problem.c_str());
+        return 0;
+    }
     if (!doc.IsArray()) {
         engine::logWarning("data table %s: the root is not an array", path.c_str());
         return 0;

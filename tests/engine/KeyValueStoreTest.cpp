@@ -100,6 +100,27 @@ TEST_F(KeyValueStoreTest, ValuesSurviveARestartWithTheirTypes) {
     EXPECT_FALSE(fs::exists(storeFile().string() + ".tmp"));
 }
 
+TEST_F(KeyValueStoreTest, WholeAndNonFiniteFloatsStayFloatsInTheJsonFile) {
+    store().setFloat("whole", 2.0f);
+    store().setInt("two", 2);
+    store().setFloat("nan", std::nanf(""));
+    store().setFloat("up", HUGE_VALF);
+    store().setFloat("down", -HUGE_VALF);
+    const std::string text = readFile(storeFile());
+    EXPECT_NE(text.find(R"("whole":{"float":2})"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("two":{"int":2})"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("nan":{"float":"nan"})"), std::string::npos) << text;
+
+    restart();
+    EXPECT_EQ(Log::count(LogLevel::Warning), 0u);
+    EXPECT_EQ(store().getFloat("whole", -1.0f), 2.0f);
+    EXPECT_EQ(store().getInt("whole", -1), -1) << "a float is not read as an int";
+    EXPECT_EQ(store().getInt("two", -1), 2);
+    EXPECT_TRUE(std::isnan(store().getFloat("nan", 0.0f)));
+    EXPECT_EQ(store().getFloat("up", 0.0f), HUGE_VALF);
+    EXPECT_EQ(store().getFloat("down", 0.0f), -HUGE_VALF);
+}
+
 TEST_F(KeyValueStoreTest, EachSetIsOnDiskBeforeTheNextCall) {
     store().setInt("bonusSave_month", 3);
     // A second store on the same folder stands for a process started after a
@@ -159,15 +180,21 @@ TEST_F(KeyValueStoreTest, DamagedFileIsMovedAsideAndTheStoreStartsEmpty) {
         {"random text", "not a store at all\n"},
         {"empty", ""},
         {"cut short", good.substr(0, good.size() - 3)},
-        {"missing end line", good.substr(0, good.find("end "))},
-        {"wrong count", "ambervault-kv 1\ni bonusSave_year 2023\nend 2\n"},
-        {"unknown type", "ambervault-kv 1\nx bonusSave_year 2023\nend 1\n"},
-        {"bad number", "ambervault-kv 1\ni bonusSave_year 20x3\nend 1\n"},
-        {"int overflow", "ambervault-kv 1\ni bonusSave_year 99999999999\nend 1\n"},
-        {"bad bool", "ambervault-kv 1\nb Klemvo_coupon yes\nend 1\n"},
-        {"bad escape", "ambervault-kv 1\ni a\\xZZ 1\nend 1\n"},
-        {"duplicate key", "ambervault-kv 1\ni k 1\ni k 2\nend 2\n"},
-        {"binary junk", std::string("\0\xff\x01", 3) + "ambervault-kv 1\n"},
+        {"not an object", "[1, 2]"},
+        {"unknown format", R"({"values": {"bonusSave_year": {"int": 2023}}})"},
+        {"another version", R"({"ambervault-kv": 2, "values": {}})"},
+        {"no values", R"({"ambervault-kv": 1})"},
+        {"unknown type", R"({"ambervault-kv": 1, "values": {"bonusSave_year": {"text": "2023"}}})"},
+        {"two types", R"({"ambervault-kv": 1, "values": {"k": {"int": 1, "bool": true}}})"},
+        {"int as a real", R"({"ambervault-kv": 1, "values": {"bonusSave_year": {"int": 2023.5}}})"},
+        {"int overflow", R"({"ambervault-kv": 1, "values": {"bonusSave_year": {"int": 99999999999}}})"},
+        {"float overflow", R"({"ambervault-kv": 1, "values": {"se_vol": {"float": 1e300}}})"},
+        {"bad bool", R"({"ambervault-kv": 1, "values": {"Klemvo_coupon": {"bool": "yes"}}})"},
+        {"empty key", R"({"ambervault-kv": 1, "values": {"": {"int": 1}}})"},
+        {"duplicate key", R"({"ambervault-kv": 1, "values": {"k": {"int": 1}, "k": {"int": 2}}})"},
+        {"binary junk", std::string("\0\xff\x01", 3) + "{}"},
+        {"deeply nested", std::string(200000, '[') + std::string(200000, ']')},
+        {"larger than 1 MiB", R"({"ambervault-kv": 1, "values": {}})" + std::string(size_t{1} << 20, ' ')},
     };
     for (const auto& [name, content] : damaged) {
         SCOPED_TRACE(name);
