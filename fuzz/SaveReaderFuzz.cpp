@@ -19,21 +19,11 @@
 #include "core/UserData.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileAccess.h"
+#include "FuzzSupport.h"
 
 namespace {
 
-std::string gOwnedFolder;
-
-void removeOwnedFolder() {
-    if (gOwnedFolder.empty()) return;
-    std::error_code ec;
-    std::filesystem::remove_all(gOwnedFolder, ec);
-}
-
-void fail(const char* what) {
-    std::fprintf(stderr, "save reader fuzz: %s\n", what);
-    std::abort();
-}
+void fail(const char* what) { fuzz::fail("save reader", what); }
 
 // The slot the stream claims, so the slot check does not hide everything
 // behind it (the check itself is covered by the tests).
@@ -76,21 +66,7 @@ void checkIndexStream(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // The data manager writes its index and settings into the data folder:
-    // a temporary one, never the user's.
-    std::string folder;
-    if (const char* given = std::getenv("AMV_FUZZ_DATA_DIR")) {
-        folder = given;
-    } else {
-        char pattern[] = "/tmp/amv-fuzz-XXXXXX";
-        if (!mkdtemp(pattern)) fail("no temporary data folder");
-        folder = gOwnedFolder = pattern;
-        std::atexit(removeOwnedFolder);
-    }
-    engine::Log::setCapture(true);
-    auto& files = engine::FileAccess::shared();
-    files.setAssetRoots({AMV_ASSETS_DIR});
-    files.setWritablePath(folder);
+    fuzz::bootQuietly();
     DataManager::getInstance();
     engine::Log::clear();
     return 0;
