@@ -31,6 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const PaidProduct& p : paidProducts())
         if (user->warFunds == p.warFunds && user->orbs == p.orbs) known = true;
     if (credited && !known) fuzz::fail("purchase record", "credited something that is no pack");
+    // Forget the orders credited, so memory stays flat over millions of inputs.
+    GooglePlayIAB::destroyInstanceForTests();
     engine::Log::clear();
     return 0;
 }
