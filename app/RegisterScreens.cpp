@@ -1,5 +1,6 @@
 #include "RegisterScreens.h"
 
+#include "army/FormationScene.h"
 #include "army/PubScene.h"
 #include "shell/DownloadScene.h"
 #include "shell/LoadingScene.h"
@@ -11,4 +12,5 @@ void registerScreens() {
     ScreenTable::add(Screen::Download, &DownloadScene::createScene);
     ScreenTable::add(Screen::Loading, &LoadingScene::createScene);
     ScreenTable::add(Screen::Pub, &PubScene::createScene);
+    ScreenTable::add(Screen::Formation, &FormationScene::createScene);
 }

@@ -1,0 +1,134 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "army/FormationBoard.h"
+#include "army/FormationScene.h"
+#include "army/UnitListLayer.h"
+#include "battle/MapTile.h"
+#include "battle/Unit.h"
+#include "core/BuildLines.h"
+#include "core/DataManager.h"
+#include "core/UserData.h"
+#include "engine/2d/Director.h"
+#include "engine/2d/Scene.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/Log.h"
+#include "engine/platform/KeyValueStore.h"
+#include "shell/ScreenTable.h"
+#include "support/Harness.h"
+#include "support/Input.h"
+#include "support/NodeFinder.h"
+
+namespace army_test {
+
+// The shipped data and texts, a fresh campaign of nation 1 in slot 1, and a
+// stand-in world map behind the screen table.
+class FormationTest : public testing_support::EngineTest {
+protected:
+    static constexpr int kCentreX = 480;
+
+    void SetUp() override {
+        testing_support::BootOptions o;
+        o.clock = testing_support::FixedClock{1'500'000'000, {2017, 7, 14}};
+        boot(o);
+        engine::AudioEngine::setRecording(true);
+        ScreenTable::clear();
+        ScreenTable::add(SceneChange::Screen::WorldMap, [this] {
+            ++worldMapsMade;
+            engine::Scene* s = engine::Scene::create();
+            s->setName("worldMapStandIn");
+            return s;
+        });
+        DataManager* dm = DataManager::getInstance();
+        dm->myNation = 1;
+        dm->currentSlot = 1;
+        campaign = UserData::getInstance();
+        // The help window's first visit is a test of its own.
+        engine::KeyValueStore::shared().setBool("tutorial_formation", true);
+    }
+
+    void TearDown() override {
+        ScreenTable::clear();
+        testing_support::EngineTest::TearDown();
+    }
+
+    // --- the campaign ------------------------------------------------------------
+
+    // Gives a player class a level through a building of the player's nation.
+    void setClassLevel(int classId, int level) {
+        int used = 0;
+        for (CastleObj* c : campaign->castles) {
+            if (c->nation != campaign->myNation) continue;
+            for (int s = 0; s < CastleObj::kSlots; ++s, ++used) {
+                if (used != classSlotsUsed) continue;
+                c->buildLayers[s] = BuildLines::getbuildLayerIndex(0, classId);
+                c->buildLevels[s] = level;
+                ++classSlotsUsed;
+                campaign->unitOpenFlags[classId - 1] = level > 0 ? 1 : 0;
+                return;
+            }
+        }
+        FAIL() << "no free building slot for class " << classId;
+    }
+
+    void store(int board, int classId, int x, int y, std::vector<int> conditions = {10102},
+               std::vector<int> processes = {20101}) {
+        conditions.resize(6);
+        processes.resize(6);
+        campaign->formations[static_cast<size_t>(board - 1)]->formUnits.push_back(
+            new UnitTempObj(classId, 100, x, y, conditions.data(), processes.data()));
+    }
+
+    // --- the screen ----------------------------------------------------------------
+
+    FormationScene* open() {
+        director()->runWithScene(FormationScene::createScene());
+        stepFrames(1);
+        screen = testing_support::findAll<FormationScene>().front();
+        return screen;
+    }
+
+    // Where a unit on the tile stands on the screen (the middle of its diamond).
+    engine::Vec2 tileCentre(int x, int y) const {
+        MapTile* t = screen->getCurrentTileAtXY(x, y);
+        return engine::Vec2(kCentreX + t->basePos.x, t->basePos.y + 150.0f);
+    }
+    // A finger position whose carried unit lands on the tile.
+    engine::Vec2 dropPointFor(int x, int y) const { return tileCentre(x, y) + engine::Vec2(10.0f, -10.0f); }
+
+    Unit* unitAt(int x, int y) const { return screen->getContainsUnitAtTile(screen->getCurrentTileAtXY(x, y)); }
+
+    // The strip card's screen centre for its touch box.
+    engine::Vec2 cardPoint(int classId) const {
+        Unit* card = screen->unitList->cards[static_cast<size_t>(classId - 1)];
+        return card->getPosition() + screen->unitList->getPosition() + engine::Vec2(0.0f, 20.0f);
+    }
+
+    void dragPath(const engine::Vec2& from, const engine::Vec2& to, int steps = 6) {
+        std::vector<engine::Vec2> path;
+        for (int i = 0; i <= steps; ++i) path.push_back(from + (to - from) * (static_cast<float>(i) / steps));
+        testing_support::drag(path);
+    }
+
+    size_t soundsPlayed(const std::string& file) const {
+        size_t n = 0;
+        for (const auto& r : engine::AudioEngine::requests())
+            if (r.call == engine::AudioCall::PlayEffect && r.file == file) ++n;
+        return n;
+    }
+
+    std::vector<int> row(const int* codes) const { return std::vector<int>(codes, codes + 6); }
+
+    size_t smokes() const { return testing_support::findNodes([](engine::Node* n) { return n->getName() == "smoke"; }).size(); }
+
+    UserData* campaign = nullptr;
+    FormationScene* screen = nullptr;
+    int worldMapsMade = 0;
+    int classSlotsUsed = 0;
+};
+
+}  // namespace army_test
