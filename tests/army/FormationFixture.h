@@ -12,8 +12,13 @@
 #include "battle/Unit.h"
 #include "core/BuildLines.h"
 #include "core/DataManager.h"
+#include "core/SaveStream.h"
 #include "core/UserData.h"
 #include "engine/2d/Director.h"
+#include "engine/2d/Label.h"
+#include "engine/2d/MenuItem.h"
+#include "engine/2d/Sprite.h"
+#include "engine/base/TextUtils.h"
 #include "engine/2d/Scene.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
@@ -47,6 +52,7 @@ protected:
         dm->myNation = 1;
         dm->currentSlot = 1;
         campaign = UserData::getInstance();
+        if (SlotData* slot = dm->getSlotData(1)) slot->used = true;  // a campaign in play
         // The help window's first visit is a test of its own.
         engine::KeyValueStore::shared().setBool("tutorial_formation", true);
     }
