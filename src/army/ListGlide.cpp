@@ -23,7 +23,10 @@ bool ListGlide::glide(float& pos, float& velocity, float lo, float hi, float dt)
     velocity -= velocity * dt * kRate;
     step -= velocity;
     pos += step;
-    return std::fabs(step) > kRestStep;
+    if (std::fabs(step) > kRestStep) return true;
+    // The spring's last steps are too small to see: rest exactly at the end.
+    pos = std::clamp(pos, lo, hi);
+    return false;
 }
 
 bool ListGlide::tickDue(float& distance, float step) {

@@ -15,7 +15,8 @@ public:
     static float dragFactor(float pos, float lo, float hi, float view);
 
     // One frame of the glide: moves pos and updates velocity (minus the last
-    // drag step). False when the glide has come to rest after this step.
+    // drag step). False when the glide has come to rest after this step; it
+    // rests inside [lo, hi].
     static bool glide(float& pos, float& velocity, float lo, float hi, float dt);
 
     // Adds a drag step to the distance since the last tick; true (and the
