@@ -4,9 +4,9 @@
 
 #include "army/FormationScene.h"
 #include "army/FormationStyle.h"
-#include "army/ListGlide.h"
 #include "battle/BattleMacroPresets.h"
 #include "battle/Unit.h"
+#include "core/StripScroll.h"
 #include "core/UserData.h"
 #include "engine/2d/Director.h"
 #include "engine/2d/Label.h"
@@ -98,12 +98,16 @@ float BattleMacroLayer::maxScroll() const {
 
 bool BattleMacroLayer::touchBeganCheck(const Vec2&) { return true; }
 
+// The list scrolls upward, so it runs as a strip along -y whose length leaves
+// its last item just on the screen at the top end.
+float BattleMacroLayer::stripLength() const { return getContentSize().height + maxScroll(); }
+
 bool BattleMacroLayer::touchMoveCheck(const Vec2& delta) {
-    const float factor = ListGlide::dragFactor(getPositionY(), 0.0f, maxScroll(), getContentSize().height);
-    setPosition(getPosition() + Vec2(0.0f, delta.y * factor));
+    const float step = -StripScroll::dampedStep(-getPositionY(), -delta.y, stripLength(), getContentSize().height);
+    setPosition(getPosition() + Vec2(0.0f, step));
     velocity = Vec2(0.0f, -delta.y);
     lastPos = getPosition();
-    if (ListGlide::tickDue(dragDistance, delta.y)) FormationStyle::playSound(FormationStyle::kTickSound);
+    FormationStyle::tickEvery100(dragDistance, delta.y);
     return true;
 }
 
@@ -116,8 +120,14 @@ bool BattleMacroLayer::touchEndCheck(const Vec2&) {
 
 void BattleMacroLayer::moveScreenUpdate(float dt) {
     if (touchState != 2) return;
-    float y = getPositionY();
-    if (!ListGlide::glide(y, velocity.y, 0.0f, maxScroll(), dt)) touchState = 0;
+    float stripVelocity = -velocity.y;
+    const float step = -StripScroll::glideStep(-getPositionY(), stripLength(), getContentSize().height, stripVelocity, dt);
+    velocity.y = -stripVelocity;
+    float y = getPositionY() + step;
+    if (StripScroll::atRest(step)) {
+        touchState = 0;
+        y = FormationStyle::restInside(y, 0.0f, maxScroll());
+    }
     setPositionY(y);
     lastPos = getPosition();
 }

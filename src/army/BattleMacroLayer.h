@@ -50,4 +50,5 @@ public:
 
 private:
     void fillCodes();
+    float stripLength() const;
 };

@@ -1,7 +1,5 @@
 #include "army/FormationScene.h"
 
-#include <cstdint>
-
 #include "army/BattleMacroLayer.h"
 #include "army/FormationBoard.h"
 #include "army/FormationSceneTexts.h"
@@ -11,6 +9,7 @@
 #include "battle/Unit.h"
 #include "core/DataManager.h"
 #include "core/MacroNames.h"
+#include "core/RollingCounter.h"
 #include "core/RankTable.h"
 #include "core/UserData.h"
 #include "engine/2d/Director.h"
@@ -44,7 +43,6 @@ constexpr int kRightSlot = 2;
 constexpr float kNoticeOutX = -500.0f;
 constexpr float kNoticeInX = 100.0f;
 constexpr float kNoticeFromTop = 240.0f;
-constexpr int kCounterSteps[] = {100000, 10000, 1000, 100, 14};
 
 engine::MenuItemSprite* makeButton(const std::string& base, const engine::MenuCallback& callback,
                                    bool withDisabled = false) {
@@ -54,14 +52,6 @@ engine::MenuItemSprite* makeButton(const std::string& base, const engine::MenuCa
         withDisabled ? engine::Sprite::createWithSpriteFrameName(base + "_d.png") : nullptr, callback);
 }
 
-// One frame of a rolling counter toward its target.
-int rollToward(int shown, int target) {
-    const int64_t gap = static_cast<int64_t>(target) - shown;
-    const int64_t distance = gap < 0 ? -gap : gap;
-    for (int step : kCounterSteps)
-        if (distance > step) return static_cast<int>(shown + (gap < 0 ? -step : step));
-    return target;
-}
 }  // namespace
 
 engine::Scene* FormationScene::createScene() {
@@ -276,12 +266,12 @@ void FormationScene::buildNotice() {
 void FormationScene::update(float) { stepCounters(); }
 
 void FormationScene::stepCounters() {
-    const int orbs = rollToward(shownOrbs, userData->orbs);
+    const int orbs = RollingCounter::stepMoney(shownOrbs, userData->orbs);
     if (orbs != shownOrbs) {
         shownOrbs = orbs;
         orbsLabel->setString(engine::TextUtils::format("%d", shownOrbs));
     }
-    const int funds = rollToward(shownWarFunds, userData->warFunds);
+    const int funds = RollingCounter::stepMoney(shownWarFunds, userData->warFunds);
     if (funds != shownWarFunds) {
         shownWarFunds = funds;
         warFundsLabel->setString(engine::TextUtils::format("%d", shownWarFunds));

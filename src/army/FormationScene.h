@@ -21,6 +21,8 @@ class BattleMacroLayer;
 class DataManager;
 class FormationBoard;
 class MapTile;
+class PurchaseLayer;
+class TutorialLayer;
 class Unit;
 class UnitListLayer;
 class UserData;
@@ -55,6 +57,7 @@ public:
     // --- panel protocol ----------------------------------------------------------
     void allClosePopupMenu(int panelId) override;
     void setPanelLock(bool locked) override;
+    bool isHelpShown() const;
 
     // --- leaving, paging, notice ---------------------------------------------------
     void worldCallback(engine::Ref* sender);
@@ -144,9 +147,9 @@ public:
     BattleMacroLayer* macroList = nullptr;
     FormationBoard* currentBoard = nullptr;
     UserData* userData = nullptr;
-    engine::Node* warFundsStore = nullptr;
-    engine::Node* orbsStore = nullptr;
-    engine::Node* tutorial = nullptr;
+    PurchaseLayer* warFundsStore = nullptr;
+    PurchaseLayer* orbsStore = nullptr;
+    TutorialLayer* tutorial = nullptr;
 
     // The finger of the gesture under way (and of its carry); -1 when none.
     // Other fingers neither start nor end anything meanwhile.
@@ -167,7 +170,6 @@ private:
     void openStore(int panelId);
     void openHelp();
     void showHelp(bool show);
-    bool isHelpShown() const;
     void putStoresAway();
     // Paging: direction +1 shows the next board, -1 the previous one.
     void pageBoards(int direction);

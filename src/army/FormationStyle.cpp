@@ -1,5 +1,8 @@
 #include "army/FormationStyle.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/UserData.h"
 #include "engine/2d/Label.h"
 #include "engine/2d/Sprite.h"
@@ -30,3 +33,12 @@ engine::Sprite* FormationStyle::makeBlinkingMarker() {
         engine::Sequence::create(engine::FadeTo::create(0.4f, 80), engine::FadeTo::create(0.4f, 120))));
     return marker;
 }
+
+void FormationStyle::tickEvery100(float& distance, float step) {
+    distance += std::fabs(step);
+    if (distance <= 100.0f) return;
+    distance = 0.0f;
+    playSound(kTickSound);
+}
+
+float FormationStyle::restInside(float pos, float lo, float hi) { return std::clamp(pos, lo, hi); }

@@ -32,6 +32,11 @@ public:
     // Depth of a unit standing at y: lower on the board is nearer.
     static int depthOf(float y) { return static_cast<int>(1000.0f - y); }
     static void playSound(const char* file);
+    // Adds a drag step to the distance since the strip's last tick sound and
+    // plays the tick once it passes 100 points.
+    static void tickEvery100(float& distance, float step);
+    // Where a glide that came to rest past an end of [lo, hi] settles.
+    static float restInside(float pos, float lo, float hi);
     // "selectEffect.png", additive, blinking between opacity 80 and 120 for
     // ever, parked.
     static engine::Sprite* makeBlinkingMarker();

@@ -2,9 +2,9 @@
 
 #include "army/FormationScene.h"
 #include "army/FormationStyle.h"
-#include "army/ListGlide.h"
 #include "battle/Unit.h"
 #include "core/DataManager.h"
+#include "core/StripScroll.h"
 #include "core/UserData.h"
 #include "engine/2d/Director.h"
 #include "engine/2d/Label.h"
@@ -118,13 +118,11 @@ bool UnitListLayer::touchBeganCheck(const Vec2& p) {
 
 bool UnitListLayer::touchMoveCheck(const Vec2& delta) {
     if (scrollLocked) return false;
-    const float x = getPositionX();
-    const float view = getContentSize().width;
-    const float factor = ListGlide::dragFactor(x, view - kStripLength, 0.0f, view);
-    setPosition(getPosition() + Vec2(delta.x * factor, 0.0f));
+    const float step = StripScroll::dampedStep(getPositionX(), delta.x, kStripLength, getContentSize().width);
+    setPosition(getPosition() + Vec2(step, 0.0f));
     velocity = Vec2(-delta.x, 0.0f);
     lastPos = getPosition();
-    if (ListGlide::tickDue(dragDistance, delta.x)) FormationStyle::playSound(FormationStyle::kTickSound);
+    FormationStyle::tickEvery100(dragDistance, delta.x);
     return true;
 }
 
@@ -149,9 +147,13 @@ void UnitListLayer::allUnitToStand() {
 
 void UnitListLayer::moveScreenUpdate(float dt) {
     if (touchState != 2) return;
-    float x = getPositionX();
     const float view = getContentSize().width;
-    if (!ListGlide::glide(x, velocity.x, view - kStripLength, 0.0f, dt)) touchState = 0;
+    const float step = StripScroll::glideStep(getPositionX(), kStripLength, view, velocity.x, dt);
+    float x = getPositionX() + step;
+    if (StripScroll::atRest(step)) {
+        touchState = 0;
+        x = FormationStyle::restInside(x, view - kStripLength, 0.0f);
+    }
     setPositionX(x);
     lastPos = getPosition();
 }

@@ -1,6 +1,5 @@
 #include "FormationFixture.h"
 #include "army/BattleMacroLayer.h"
-#include "army/ListGlide.h"
 
 namespace army_test {
 namespace {
@@ -95,13 +94,6 @@ TEST_F(FormationGlideTest, ALongChoiceListNeverRestsWithEveryItemOffScreen) {
     EXPECT_GT(list->getPositionY(), -900.0f);  // damped
     settle([&] { return list->touchState; });
     EXPECT_FLOAT_EQ(list->getPositionY(), 0.0f);
-}
-
-TEST(ListGlideRule, DampingFallsToZeroOneViewBeyondAnEnd) {
-    const struct {
-        float pos, factor;
-    } cases[] = {{0, 1}, {-2640, 1}, {-1000, 1}, {480, 0.5f}, {960, 0}, {2000, 0}, {-2640 - 480, 0.5f}, {-3600, 0}};
-    for (const auto& c : cases) EXPECT_FLOAT_EQ(ListGlide::dragFactor(c.pos, -2640, 0, 960), c.factor) << c.pos;
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include "FormationFixture.h"
+#include "shell/PurchaseLayer.h"
+#include "shell/TutorialLayer.h"
 
 namespace army_test {
 namespace {
@@ -68,14 +70,31 @@ TEST_F(FormationTest, BackKeyChain) {
     testing_support::pressHome();
     EXPECT_EQ(worldMapsMade, 0);
 
-    // An open store panel: closed, the screen and the strip unlocked.
-    screen->allClosePopupMenu(PanelWarFunds);
-    screen->setPanelLock(true);
+    // The help window: hidden, and nothing is open any more.
+    testing_support::tap(testing_support::findByName("helpButton"));
+    ASSERT_TRUE(screen->isHelpShown());
+    EXPECT_EQ(screen->openPanelId, PanelTutorial);
+    EXPECT_TRUE(screen->inputLocked);
+    EXPECT_TRUE(screen->unitList->scrollLocked);
+    testing_support::pressBack();
+    EXPECT_FALSE(screen->isHelpShown());
+    EXPECT_EQ(screen->openPanelId, PanelNone);
+    EXPECT_FALSE(screen->inputLocked);
+    EXPECT_FALSE(screen->unitList->scrollLocked);
+    stepSeconds(0.6f);
+
+    // An open store: put away, the screen and the strip unlocked.
+    testing_support::tap(testing_support::findByName("buyFundsButton"));
+    EXPECT_EQ(screen->openPanelId, PanelWarFunds);
+    EXPECT_TRUE(screen->inputLocked);
+    EXPECT_TRUE(screen->unitList->scrollLocked);
     testing_support::pressBack();
     EXPECT_EQ(screen->openPanelId, PanelNone);
     EXPECT_FALSE(screen->inputLocked);
     EXPECT_FALSE(screen->unitList->scrollLocked);
     EXPECT_FALSE(screen->isPanelLocked());
+    EXPECT_EQ(screen->warFundsStore->getPosition(), Vec2(480, 640 + 1000));
+    EXPECT_EQ(worldMapsMade, 0);
 
     // Details with a choice list open: the list closes, the details stay.
     testing_support::tapAt(tileCentre(1, 1));
@@ -101,7 +120,8 @@ TEST_F(FormationTest, BackKeyChain) {
     EXPECT_EQ(DataManager::getInstance()->sceneId, SceneWorldMap);
     finishTransition();
     EXPECT_EQ(director()->getRunningScene()->getName(), "worldMapStandIn");
-    EXPECT_EQ(soundsPlayed("sound/se_click1.wav"), 6u);  // four backs, the cell, leaving
+    // Five backs, the two panel buttons, the cell, leaving.
+    EXPECT_EQ(soundsPlayed("sound/se_click1.wav"), 9u);
 }
 
 TEST_F(FormationTest, LockedClassNoticeSlidesInWithItsCondition) {
