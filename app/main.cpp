@@ -1,3 +1,6 @@
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,30 +19,14 @@
 #include "host/DesktopHost.h"
 #include "RegisterScreens.h"
 #include "shell/GameApplication.h"
+#include "CommandLine.h"
 
 // Desktop program: boots the engine with the desktop host, starts the game and
 // runs it headless for a number of seconds of game time.
 //
-//   ambervault [--seconds N] [--frame WxH] [--data DIR] [host options, e.g. --billing=cancel]
+//   ambervault [--seconds N] [--frame WxH] [--data DIR] [host options, e.g. --billing cancel]
 
 namespace {
-
-struct Options {
-    double seconds = 5.0;
-    int frameWidth = 960;
-    int frameHeight = 640;
-    std::string dataFolder;
-    host::DesktopSettings host;
-    bool ok = true;
-};
-
-void usage() {
-    std::fprintf(stderr,
-                 "usage: ambervault [--seconds N] [--frame WxH] [--data DIR] [--archive=PATH] [--early-end]\n"
-                 "                  [--download-steps=a,b,..] [--sign-in=succeed|fail] [--billing=buy|cancel]\n"
-                 "                  [--coupon=0..6] [--video=0|1] [--answer-delay=N] [--answer-thread=main|worker]\n"
-                 "                  [--cloud-folder=DIR]\n");
-}
 
 std::string defaultDataFolder() {
     const char* home = std::getenv("HOME");
@@ -50,45 +37,21 @@ std::string defaultDataFolder() {
     return (std::filesystem::path(home) / ".local" / "share" / BuildSettings::applicationId()).string();
 }
 
-Options parse(int argc, char** argv) {
-    Options o;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        bool hasNext = i + 1 < argc;
-        if (arg == "--seconds" && hasNext) {
-            char* end = nullptr;
-            double s = std::strtod(argv[++i], &end);
-            if (!end || *end || s < 0 || s > 24 * 3600) {
-                std::fprintf(stderr, "bad --seconds value: %s\n", argv[i]);
-                o.ok = false;
-            } else {
-                o.seconds = s;
-            }
-        } else if (arg == "--frame" && hasNext) {
-            int w = 0, h = 0;
-            char tail = 0;
-            if (std::sscanf(argv[++i], "%dx%d%c", &w, &h, &tail) != 2 || w <= 0 || h <= 0 || w > 16384 ||
-                h > 16384) {
-                std::fprintf(stderr, "bad --frame value (want WxH): %s\n", argv[i]);
-                o.ok = false;
-            } else {
-                o.frameWidth = w;
-                o.frameHeight = h;
-            }
-        } else if (arg == "--data" && hasNext) {
-            o.dataFolder = argv[++i];
-        } else if (arg == "--help" || arg == "-h") {
-            o.ok = false;
-        } else if (!host::DesktopHost::applyOption(o.host, arg)) {
-            std::fprintf(stderr, "unknown option: %s\n", arg.c_str());
-            o.ok = false;
-        }
+// The data folder must exist and take files before anything is written there;
+// otherwise the run would save nothing and still look fine.
+bool prepareDataFolder(const std::string& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!ec && !std::filesystem::is_directory(folder, ec)) ec = std::make_error_code(std::errc::not_a_directory);
+    if (!ec && ::access(folder.c_str(), W_OK | X_OK) != 0) ec = std::error_code(errno, std::generic_category());
+    if (ec) {
+        std::fprintf(stderr, "ambervault: cannot create the data folder %s: %s\n", folder.c_str(), ec.message().c_str());
+        return false;
     }
-    if (o.dataFolder.empty()) o.dataFolder = defaultDataFolder();
-    return o;
+    return true;
 }
 
-void runGame(const Options& options) {
+void runGame(const CommandLine& options) {
     auto& files = engine::FileAccess::shared();
     files.setAssetRoots({AMV_ASSETS_DIR});
     files.setWritablePath(options.dataFolder);
@@ -133,11 +96,17 @@ void runGame(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options options = parse(argc, argv);
-    if (!options.ok) {
-        usage();
+    CommandLine options = CommandLine::parse(argc, argv);
+    if (options.outcome == CommandLine::Outcome::Help) {
+        std::fputs(CommandLine::usage(), stdout);
+        return 0;
+    }
+    if (options.outcome == CommandLine::Outcome::Refused) {
+        std::fprintf(stderr, "ambervault: %s\n%s", options.refusal.c_str(), CommandLine::usage());
         return 2;
     }
+    if (options.dataFolder.empty()) options.dataFolder = defaultDataFolder();
+    if (!prepareDataFolder(options.dataFolder)) return 1;
     runGame(options);
     engine::Platform::exitProcess(0);
     return 0;

@@ -89,53 +89,59 @@ void DesktopHost::launch() {
     FaithfulHost::launch(_settings.downloadSteps, _settings.earlyEnd);
 }
 
-bool DesktopHost::applyOption(DesktopSettings& settings, const std::string& option) {
+DesktopHost::OptionKind DesktopHost::optionKind(const std::string& name) {
+    if (name == "early-end") return OptionKind::Flag;
+    bool value = name == "archive" || name == "download-steps" || name == "cloud-folder" || name == "sign-in" ||
+                 name == "billing" || name == "coupon" || name == "video" || name == "answer-delay" ||
+                 name == "answer-thread";
+    return value ? OptionKind::Value : OptionKind::Unknown;
+}
+
+bool DesktopHost::applyOption(DesktopSettings& settings, const std::string& option, std::string* refusal) {
     if (option.rfind("--", 0) != 0) return false;
     size_t eq = option.find('=');
     std::string name = option.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
     std::string value = eq == std::string::npos ? std::string() : option.substr(eq + 1);
     bool hasValue = eq != std::string::npos;
-    auto bad = [&] {
-        engine::logTagged(engine::LogLevel::Warning, kTag, "option %s ignored: bad value", option.c_str());
+    auto bad = [&](const std::string& wanted) {
+        if (refusal) *refusal = wanted;
+        else engine::logTagged(engine::LogLevel::Warning, kTag, "option %s ignored: bad value", option.c_str());
         return false;
     };
     auto choice = [&](const char* yes, const char* no, bool& out) {
         if (value == yes) out = true;
         else if (value == no) out = false;
-        else return bad();
+        else return bad(std::string("want ") + yes + " or " + no);
         return true;
     };
     auto number = [&](int low, int high, int& out) {
         std::optional<int> n = parseInt(value);
-        if (!n || *n < low || *n > high) return bad();
+        if (!n || *n < low || *n > high) return bad("want " + std::to_string(low) + ".." + std::to_string(high));
         out = *n;
         return true;
     };
 
-    if (name == "early-end") {
-        if (hasValue) return bad();
+    OptionKind kind = optionKind(name);
+    if (kind == OptionKind::Unknown) return false;
+    if (kind == OptionKind::Flag) {
+        if (hasValue) return bad("takes no value");
         settings.earlyEnd = true;
         return true;
     }
-    if (!hasValue) {
-        bool known = name == "archive" || name == "download-steps" || name == "cloud-folder" || name == "sign-in" ||
-                     name == "billing" || name == "coupon" || name == "video" || name == "answer-delay" ||
-                     name == "answer-thread";
-        return known ? bad() : false;
-    }
+    if (!hasValue) return bad("needs a value");
     if (name == "archive") {
-        if (value.empty()) return bad();
+        if (value.empty()) return bad("want a path");
         settings.archivePath = value;
         return true;
     }
     if (name == "download-steps") {
         std::optional<std::vector<int>> steps = parseSteps(value);
-        if (!steps) return bad();
+        if (!steps) return bad("want percentages 0..100, separated by commas");
         settings.downloadSteps = *steps;
         return true;
     }
     if (name == "cloud-folder") {
-        if (value.empty()) return bad();
+        if (value.empty()) return bad("want a folder");
         settings.cloudFolder = value;
         return true;
     }

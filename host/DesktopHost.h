@@ -45,9 +45,14 @@ public:
     void launch();
 
     // One command-line option, e.g. "--coupon=0" or "--billing=cancel". False
-    // when the option is not the host's, or (with a warning) when its value is
-    // bad; the settings are left alone then.
-    static bool applyOption(DesktopSettings& settings, const std::string& option);
+    // when the option is not the host's, or when its value is bad: then a
+    // warning is logged, or, when refusal is given, what the option wants is
+    // put there instead. The settings are left alone then.
+    static bool applyOption(DesktopSettings& settings, const std::string& option, std::string* refusal = nullptr);
+    // Whether a name (without "--") is one of the host's options, and whether
+    // it takes a value.
+    enum class OptionKind { Unknown, Flag, Value };
+    static OptionKind optionKind(const std::string& name);
 
 protected:
     void onServed(const Call& call) override;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "core/DataManager.h"
@@ -111,6 +113,7 @@ struct DailyCase {
     bool bonusAtLastStart;
     bool cheatAfterwards;
 };
+void PrintTo(const DailyCase& c, std::ostream* os) { *os << c.name; }
 
 class DailyCheckTest : public CoreTest, public ::testing::WithParamInterface<DailyCase> {};
 
@@ -178,6 +181,7 @@ struct LanguageCase {
     const char* startText;  // text 10001 in that language
     const char* heroName;   // hero 1 in that folder's dialogue file
 };
+void PrintTo(const LanguageCase& c, std::ostream* os) { *os << c.name; }
 
 class LanguageTest : public CoreTest, public ::testing::WithParamInterface<LanguageCase> {
 protected:
@@ -445,6 +449,7 @@ struct RestartCase {
     int clearCountBefore;
     int clearCountAfter;
 };
+void PrintTo(const RestartCase& c, std::ostream* os) { *os << c.name; }
 
 class RestartTest : public CoreTest, public ::testing::WithParamInterface<RestartCase> {};
 

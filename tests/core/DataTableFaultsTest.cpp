@@ -4,6 +4,8 @@
 #include <random>
 #include <string>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "CoreFixture.h"
@@ -26,6 +28,7 @@ struct TableFault {
     const char* errorLine;  // an expected error line (the table read as empty), or null
     std::function<void(const DataManager&)> check;
 };
+void PrintTo(const TableFault& c, std::ostream* os) { *os << c.name; }
 
 std::string nested(int depth, bool closed) {
     std::string s(static_cast<size_t>(depth), '[');

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "core/BuildSettings.h"
@@ -48,6 +50,7 @@ struct KnownAnswer {
     const char* plain;
     const char* cipher;
 };
+void PrintTo(const KnownAnswer& c, std::ostream* os) { *os << c.name; }
 
 // FIPS-197 appendix C.3, NIST SP 800-38A F.1.5 (ECB-AES256, four blocks) and
 // the AESAVS all-zero-key vectors.

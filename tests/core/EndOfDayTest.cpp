@@ -6,6 +6,8 @@
 #include <tuple>
 #include <vector>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "EndOfDayFixture.h"
@@ -47,6 +49,7 @@ struct PlayerCastleFallsCase {
     int hero21At;
     int hero26At;
 };
+void PrintTo(const PlayerCastleFallsCase& c, std::ostream* os) { *os << c.name; }
 
 class PlayerCastleAttack : public EndOfDayTest {
 protected:
@@ -152,6 +155,7 @@ struct NationAttackCase {
     double r;
     bool captured;
 };
+void PrintTo(const NationAttackCase& c, std::ostream* os) { *os << c.name; }
 
 class NationAttacker : public EndOfDayTest, public ::testing::WithParamInterface<NationAttackCase> {};
 
@@ -197,6 +201,7 @@ struct NeutralAttackCase {
     double r;
     bool captured;
 };
+void PrintTo(const NeutralAttackCase& c, std::ostream* os) { *os << c.name; }
 
 class NeutralAttacker : public EndOfDayTest, public ::testing::WithParamInterface<NeutralAttackCase> {};
 
@@ -244,6 +249,7 @@ struct NinetyFiveCase {
     int durabilityAfter;
     size_t realDraws;
 };
+void PrintTo(const NinetyFiveCase& c, std::ostream* os) { *os << c.name; }
 
 class AttackerWithNinetyFivePercent : public EndOfDayTest, public ::testing::WithParamInterface<NinetyFiveCase> {};
 
@@ -380,6 +386,7 @@ struct TruceCase {
     int before;
     int after;
 };
+void PrintTo(const TruceCase& c, std::ostream* os) { *os << "truce " << c.before << " to " << c.after; }
 
 class TruceDays : public EndOfDayTest, public ::testing::WithParamInterface<TruceCase> {};
 
@@ -437,6 +444,7 @@ struct EconomyCase {
     int income;
     int etherGain;
 };
+void PrintTo(const EconomyCase& c, std::ostream* os) { *os << c.name; }
 
 class CastleEconomy : public EndOfDayTest, public ::testing::WithParamInterface<EconomyCase> {};
 
@@ -482,6 +490,7 @@ struct EtherCapCase {
     int ether;
     bool gains;
 };
+void PrintTo(const EtherCapCase& c, std::ostream* os) { *os << c.name; }
 
 class NeutralEtherCap : public EndOfDayTest, public ::testing::WithParamInterface<EtherCapCase> {};
 
@@ -518,6 +527,7 @@ struct RepairCase {
     std::vector<double> draws;
     int after;
 };
+void PrintTo(const RepairCase& c, std::ostream* os) { *os << c.name; }
 
 class WallRepair : public EndOfDayTest, public ::testing::WithParamInterface<RepairCase> {};
 
@@ -557,6 +567,7 @@ struct BuildCase {
     std::vector<Bounds> bounds;
     std::vector<std::tuple<int, int, int>> slots;  // slot, layer, level afterwards
 };
+void PrintTo(const BuildCase& c, std::ostream* os) { *os << c.name; }
 
 class RivalBuilding : public EndOfDayTest, public ::testing::WithParamInterface<BuildCase> {};
 
@@ -633,6 +644,7 @@ struct FirstWarDayCase {
     int gameDay;
     bool checks;
 };
+void PrintTo(const FirstWarDayCase& c, std::ostream* os) { *os << c.name; }
 
 class FirstWarDay : public EndOfDayTest, public ::testing::WithParamInterface<FirstWarDayCase> {};
 
@@ -690,6 +702,7 @@ struct DeclareCase {
     std::vector<double> draws;
     bool declared;
 };
+void PrintTo(const DeclareCase& c, std::ostream* os) { *os << c.name; }
 
 class Declaration : public EndOfDayTest, public ::testing::WithParamInterface<DeclareCase> {};
 
@@ -766,6 +779,7 @@ struct SupplyCase {
     std::vector<double> draws;
     int amount;
 };
+void PrintTo(const SupplyCase& c, std::ostream* os) { *os << c.name; }
 
 class EtherSupply : public EndOfDayTest, public ::testing::WithParamInterface<SupplyCase> {};
 
@@ -845,6 +859,7 @@ struct LostTransportCase {
     int hero21At;
     int hero22At;
 };
+void PrintTo(const LostTransportCase& c, std::ostream* os) { *os << c.name; }
 
 class LostTransport : public EndOfDayTest, public ::testing::WithParamInterface<LostTransportCase> {};
 

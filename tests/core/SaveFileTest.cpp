@@ -10,6 +10,8 @@
 
 #include <openssl/evp.h>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "CoreFixture.h"
@@ -363,6 +365,7 @@ struct BrokenFile {
     int position = 0;
     int value = 0;
 };
+void PrintTo(const BrokenFile& c, std::ostream* os) { *os << c.name; }
 
 const BrokenFile kBroken[] = {
     // slot file cut short
@@ -533,6 +536,7 @@ struct Interrupted {
     bool index;
     SaveStream::Fault fault;
 };
+void PrintTo(const Interrupted& c, std::ostream* os) { *os << c.name; }
 
 const Interrupted kInterrupted[] = {
     {"SlotOpen", false, SaveStream::Fault::Open},     {"SlotWrite", false, SaveStream::Fault::Write},

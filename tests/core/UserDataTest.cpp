@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "CoreFixture.h"
@@ -50,6 +52,7 @@ struct NationCase {
     int orbs;
     std::vector<int> castles;
 };
+void PrintTo(const NationCase& c, std::ostream* os) { *os << "nation " << c.nation; }
 
 class NewCampaignTest : public UserDataTest, public ::testing::WithParamInterface<NationCase> {};
 
@@ -268,6 +271,7 @@ struct DurabilityCase {
     std::vector<int> defenceLevels;
     int expected;
 };
+void PrintTo(const DurabilityCase& c, std::ostream* os) { *os << c.name; }
 
 class MaxDurabilityTest : public UserDataTest, public ::testing::WithParamInterface<DurabilityCase> {};
 
@@ -405,6 +409,7 @@ struct MacroCase {
     int code;
     int expected;
 };
+void PrintTo(const MacroCase& c, std::ostream* os) { *os << c.name; }
 
 class MacroLookupTest : public UserDataTest, public ::testing::WithParamInterface<MacroCase> {};
 

@@ -1,5 +1,7 @@
 #include <string>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "engine/2d/Director.h"
@@ -29,6 +31,7 @@ struct ResolutionCase {
     engine::Size frame;
     engine::Size design;
 };
+void PrintTo(const ResolutionCase& c, std::ostream* os) { *os << c.name; }
 
 class DesignResolutionTest : public testing_support::EngineTest,
                              public ::testing::WithParamInterface<ResolutionCase> {

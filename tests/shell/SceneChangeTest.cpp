@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "core/DataManager.h"
@@ -166,6 +168,7 @@ struct TransitionCase {
     const char* kind;
     float duration;
 };
+void PrintTo(const TransitionCase& c, std::ostream* os) { *os << c.name; }
 
 class SceneChangeTransitionTest : public SceneChangeTest, public ::testing::WithParamInterface<TransitionCase> {};
 
