@@ -2,6 +2,7 @@
 
 #include "army/FormationScene.h"
 #include "army/PubScene.h"
+#include "campaign/ManagementScene.h"
 #include "shell/DownloadScene.h"
 #include "shell/LoadingScene.h"
 #include "shell/ScreenTable.h"
@@ -13,4 +14,5 @@ void registerScreens() {
     ScreenTable::add(Screen::Loading, &LoadingScene::createScene);
     ScreenTable::add(Screen::Pub, &PubScene::createScene);
     ScreenTable::add(Screen::Formation, &FormationScene::createScene);
+    ScreenTable::add(Screen::Castle, &ManagementScene::createScene);
 }

@@ -21,6 +21,7 @@
 #include "shell/GoogleAnalyticsTracker.h"
 #include "shell/PopupLayer.h"
 #include "shell/PurchaseLayer.h"
+#include "shell/SceneWithLayer.h"
 
 namespace {
 
@@ -55,12 +56,7 @@ engine::Label* shadowLabel(const std::string& text, const char* font, float size
 
 }  // namespace
 
-engine::Scene* PubScene::createScene() {
-    auto* scene = engine::Scene::create();
-    if (!scene) return nullptr;
-    if (auto* layer = PubScene::create()) scene->addChild(layer);
-    return scene;
-}
+engine::Scene* PubScene::createScene() { return sceneWithLayer<PubScene>(); }
 
 PubScene* PubScene::create() { return engine::createAndInit<PubScene>(); }
 

@@ -186,13 +186,12 @@ bool BattleBoard::init() {
     placeGroundPictures();
     placeCastle();
     placeWallsAndBlanks();
-    if (boardMode == SceneBattle) {
-        for (int n = 1; n <= towerCount; ++n) addTowerBuildProcess(n, false);
-        manBattleTowers();
-    }
+    for (int n = 1; n <= towerCount; ++n) addTowerBuildProcess(n, false);
+    if (boardMode == SceneBattle) manBattleTowers();
 
     engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("ui/management.plist");
     buildSlots();
+    if (boardMode == SceneManagement) setUpCastleMode();
 
     if (boardMode == SceneBattle) {
         scheduleUpdate();
@@ -350,6 +349,11 @@ void BattleBoard::createTileMap(int set) {
     }
     towerCount = std::min(kMaxTowers, userData->getTotalTowerLevelInCastle(dataManager->defenderCastleIndex));
     if (towerCount < 0) towerCount = 0;
+    if (boardMode == SceneManagement) {
+        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("ui/management.plist");
+        for (MapTile* t : tiles)
+            if (t->tileKind == TileCastle) addCastleTileButtons(t, static_cast<int>(3000.0f - (t->centre + boardOffset).y));
+    }
 
     if (set == 4 || set == 5 || set == 6) return;
     if (!waterBatch) {
@@ -389,6 +393,10 @@ void BattleBoard::addTowerBuildProcess(int slot, bool withEffect) {
         MapTile* t = tileOnGrid(kMaxTowers - slot, row);
         if (!t) continue;
         t->towerSlot = true;
+        if (boardMode == SceneManagement) {
+            const float y = (t->centre + boardOffset).y;
+            addCastleTileButtons(t, static_cast<int>((row == 0 ? 6000.0f : 3000.0f) - y));
+        }
         if (t->towerSprite && t->towerSprite->getParent() == this) removeChild(t->towerSprite);
         engine::Sprite* tower = engine::Sprite::createWithSpriteFrameName(format("map_tower_%02d.png", mapIndex));
         t->towerSprite = tower;

@@ -22,7 +22,7 @@ class BattleScene;
 class BuffObj;
 class DamageObject;
 class DataManager;
-class ManagementScene;
+class CastleBoardOwner;
 class MapTile;
 class Unit;
 class UserData;
@@ -109,6 +109,27 @@ public:
     void buildBtnEnable(bool enabled);
     // Hero and specialty bonus of the board's castle for a building.
     int buildingBonus(int kind, int classId) const;
+
+    // --- castle mode (BattleBoardCastle.cpp) --------------------------------------
+    void setUpCastleMode();
+    void managementUpdate(float dt);
+    // The add-unit marker and the trash button of a defender place.
+    void addCastleTileButtons(MapTile* tile, int markerZ);
+    void changeBuildMenu(int level, int days, bool finished);
+    void removeBuildMenuAndReset();
+    void buildCallback(engine::Ref* sender);
+    void upgradeCallback(engine::Ref* sender);
+    void buildCancelCallback(engine::Ref* sender);
+    void upgradeCancelCallback(engine::Ref* sender);
+    // The castle branch of a touch end: trash mode, defender places.
+    void castleTouchEnd(const engine::Vec2& point);
+    void removeThisUnitCallback(engine::Ref* sender);
+    void removeUnitByTile(MapTile* tile);
+    void allTrashBtnHidden();
+    void removeTowerBuildProcess(int index);
+    void setUnitWithConsumeFund(const engine::Vec2& pos, int amount);
+    void repairCallback(engine::Ref* sender);
+    void processRepairEffect();
 
     // --- geometry, walking, removal (BattleBoardMovement.cpp) --------------------
     static float trueDistance(const engine::Vec2& a, const engine::Vec2& b);
@@ -216,7 +237,7 @@ public:
     engine::RefVector<DamageObject> damageObjects;
     engine::RefVector<MapTile> tiles;
     engine::RefVector<engine::Menu> buildMenus;
-    ManagementScene* managementScene = nullptr;
+    CastleBoardOwner* managementScene = nullptr;  // the castle screen
     BattleScene* battleScene = nullptr;
     engine::Menu* selectedBuildMenu = nullptr;
     MapTile* selectedTile = nullptr;
@@ -262,6 +283,11 @@ private:
     engine::Menu* makeSlotMenu(const engine::Vec2& pos, int tag, engine::MenuItem* item);
     engine::MenuItem* makeBlankSlotItem();
     void buildParticles(const engine::Vec2& at);
+    // Castle mode: the tap callback of a slot menu, by its record.
+    void bindSlotCallback(engine::Menu* menu);
+    bool selectSlot(engine::Ref* sender, const char* sound);
+    // A defender off his tile and the board, without refund.
+    void takeOffDefender(MapTile* tile);
 
     // --- geometry pieces ---
     MapTile* tileOnGrid(int column, int row) const;

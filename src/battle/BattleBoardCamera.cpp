@@ -61,10 +61,11 @@ bool BattleBoard::touchMoveCheck(const Vec2& delta) {
     return true;
 }
 
-bool BattleBoard::touchEndCheck(const Vec2&) {
+bool BattleBoard::touchEndCheck(const Vec2& p) {
     if (inputLocked) return false;
     touchState = 2;
     lastBoardPos = getPosition();
+    if (managementScene) castleTouchEnd(p);
     return true;
 }
 
