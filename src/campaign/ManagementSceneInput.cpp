@@ -127,11 +127,7 @@ void ManagementScene::onTouchesMoved(const std::vector<engine::Touch*>& touches)
     }
     if (isPaused() || inputLocked || isPanelLocked()) return;
     if (touches.size() >= 2) {
-        if (popupMode != PopupNone || !castleBoard) return;
-        float distance = point.distance(touches[1]->getLocation());
-        float scale = castleBoard->getScale() + (distance < castleBoard->pinchDistance ? -0.03f : 0.03f);
-        castleBoard->setScale(std::clamp(scale, 0.6f, 1.2f));
-        castleBoard->pinchDistance = distance;
+        if (popupMode == PopupNone && castleBoard) castleBoard->pinchZoom(point.distance(touches[1]->getLocation()));
         return;
     }
     engine::Sprite* icon = heroIconAt(point);

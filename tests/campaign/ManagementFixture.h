@@ -17,6 +17,7 @@
 #include "engine/2d/Menu.h"
 #include "engine/2d/MenuItem.h"
 #include "engine/2d/Scene.h"
+#include "engine/2d/Texture.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -63,6 +64,12 @@ protected:
         user->activePoint = 80;
         castle->durability = castle->getMaxDurability();
         engine::KeyValueStore::shared().setBool("tutorial_management", true);
+        // Window and button sizes near the art's, so that buttons do not overlap.
+        auto& sizes = engine::SizeManifest::shared();
+        sizes.registerSize("optionBG.png", {640, 420});
+        for (const char* stem : {"btn_useOrbs", "btn_useFunds", "btn_ok", "btn_cancel"})
+            for (const char* end : {"_n.png", "_s.png"}) sizes.registerSize(std::string(stem) + end, {180, 64});
+        for (const char* end : {"_n.png", "_s.png"}) sizes.registerSize(std::string("btn_close") + end, {56, 56});
         for (auto screen : {SceneChange::Screen::WorldMap, SceneChange::Screen::Pub}) {
             ScreenTable::add(screen, [screen] {
                 engine::Scene* scene = engine::Scene::create();

@@ -8,6 +8,7 @@
 #include "engine/event/Touch.h"
 #include "shell/AchievementIds.h"
 #include "shell/PurchaseLayer.h"
+#include "shell/TutorialLayer.h"
 
 namespace campaign_test {
 namespace {
@@ -322,6 +323,19 @@ TEST_F(ManagementDefenderTest, PlaceATrashModeAndAHalfRefund) {
     EXPECT_EQ(scene->popupMode, ManagementScene::PopupNone);
 }
 
+TEST_F(ManagementDefenderTest, ADragThatEndsOnAFreePlaceOpensTheDefenderList) {
+    open();
+    MapTile* tile = board->getTileAtXY(24, 6);
+    // The board follows the finger, so the tile stays under it.
+    engine::Vec2 start = screenOf(tile);
+    testing_support::drag({start, start + engine::Vec2(7, 0), start + engine::Vec2(14, 0)});
+    stepFrames(1);
+    EXPECT_TRUE(scene->dragged);
+    ASSERT_EQ(scene->popupMode, ManagementScene::PopupBuildList);
+    EXPECT_EQ(scene->buildListLayer->listId, BuildListDefenders);
+    EXPECT_EQ(board->selectedTile, tile);
+}
+
 TEST_F(ManagementDefenderTest, AShortPurseOrNoTileTakesNothing) {
     open();
     MapTile* tile = board->getTileAtXY(24, 3);
@@ -451,6 +465,30 @@ TEST_F(ManagementTest, ADragIsTheSumOfTheSignedSteps) {
     testing_support::touch(engine::TouchPhase::Moved, 1, start + engine::Vec2(11, 0));
     EXPECT_TRUE(scene->dragged);
     testing_support::touch(engine::TouchPhase::Ended, 1, start + engine::Vec2(11, 0));
+}
+
+TEST_F(ManagementTest, TwoFingersZoomTheBoardWithinItsLimits) {
+    open();
+    using engine::TouchPhase;
+    testing_support::touches(TouchPhase::Began, {{1, {300, 300}}, {2, {500, 300}}});
+    for (int i = 1; i <= 30; ++i) testing_support::touches(TouchPhase::Moved, {{1, {300.0f - i, 300}}, {2, {500.0f + i, 300}}});
+    EXPECT_FLOAT_EQ(board->getScale(), 1.2f);
+    for (int i = 1; i <= 40; ++i) testing_support::touches(TouchPhase::Moved, {{1, {270.0f + i, 300}}, {2, {530.0f - i, 300}}});
+    EXPECT_FLOAT_EQ(board->getScale(), 0.6f);
+    testing_support::touches(TouchPhase::Ended, {{1, {310, 300}}, {2, {490, 300}}});
+}
+
+TEST_F(ManagementTest, TheTutorialOpensOnceASecondAfterTheFirstVisit) {
+    engine::KeyValueStore::shared().setBool("tutorial_management", false);
+    open();
+    EXPECT_TRUE(engine::KeyValueStore::shared().getBool("tutorial_management", false));
+    EXPECT_EQ(scene->tutorialLayer->shown, 0);
+    stepSeconds(1.1f);
+    EXPECT_EQ(scene->tutorialLayer->shown, 1);
+    testing_support::pressBack();
+    EXPECT_EQ(scene->tutorialLayer->shown, 0);
+    EXPECT_NE(director()->getRunningScene(), nullptr);
+    EXPECT_EQ(data->sceneId, SceneManagement);  // still here
 }
 
 TEST_F(ManagementTest, APanelClosesEveryWindowAndTheShortLockStaysBehindIt) {
