@@ -18,7 +18,10 @@
 #include "engine/base/Log.h"
 #include "engine/base/TextUtils.h"
 #include "engine/event/EventDispatcher.h"
+#include "shell/CounterLabel.h"
 #include "shell/GoogleAnalyticsTracker.h"
+#include "shell/HudGauge.h"
+#include "shell/PanelChrome.h"
 #include "shell/PopupLayer.h"
 #include "shell/PurchaseLayer.h"
 #include "shell/SceneWithLayer.h"
@@ -32,7 +35,6 @@ constexpr const char* kPurchaseSheet = "ui/purchase.plist";
 constexpr const char* kNotoFont = "fonts/NotoSansCJKjp-Medium.otf";
 constexpr const char* kNumberFont = "fonts/Trebuchet MS Bold Italic.ttf";
 constexpr const char* kClick = "sound/se_click1.wav";
-constexpr float kApBarWidth = 172.0f;
 constexpr float kMenuMove = 0.2f;
 constexpr float kMenuDelay = 0.3f;
 
@@ -43,9 +45,8 @@ constexpr int kEmptyPub = 10373;
 
 const engine::Color3B kTitleColour{245, 234, 199};
 
-engine::MenuItemSprite* frameButton(const std::string& base, const engine::MenuCallback& callback) {
-    return engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName(base + "_n.png"),
-                                          engine::Sprite::createWithSpriteFrameName(base + "_s.png"), callback);
+engine::MenuItemSprite* frameButton(const std::string& stem, const engine::MenuCallback& callback) {
+    return PanelChrome::button(stem, false, false, callback);
 }
 
 engine::Label* shadowLabel(const std::string& text, const char* font, float size) {
@@ -179,35 +180,14 @@ void PubScene::buildMoneyBar() {
     buyMenu->setPosition(0, 0);
     addChild(buyMenu, 13);
 
-    auto* days = engine::Sprite::createWithSpriteFrameName("days.png");
-    days->setAnchorPoint({1, 1});
-    days->setPosition(w - 10, h - 56);
-    addChild(days, 12);
-    dayLabel = engine::LabelAtlas::create(engine::TextUtils::format("%d", _userData->gameDay), "ui/numSpr2.png", 30,
-                                          46, '.');
-    dayLabel->setScale(0.8f);
-    dayLabel->setAnchorPoint({1, 0});
-    dayLabel->setPosition(182, 32);
-    days->addChild(dayLabel);
-    apLabel = shadowLabel("", kNumberFont, 16);
-    apLabel->setAnchorPoint({1, 0});
-    apLabel->setPosition(178, 10);
-    days->addChild(apLabel, 13);
-    apBar = engine::Sprite::create("ui/gauge_smallBar.png");
-    apBar->setAnchorPoint({0, 0});
-    apBar->setPosition(5, 6);
-    days->addChild(apBar);
+    HudGauge::DayPanel panel = HudGauge::addDayPanel(this, _userData->gameDay, _visible);
+    dayLabel = panel.day;
+    apLabel = panel.points;
+    apBar = panel.bar;
     redrawActivePoint();
 }
 
-void PubScene::redrawActivePoint() {
-    apLabel->setString(engine::TextUtils::format("%d /%d", displayedActivePoint, maxActivePointValue));
-    float width = maxActivePointValue > 0
-                      ? static_cast<float>(static_cast<int>(static_cast<float>(displayedActivePoint) /
-                                                            static_cast<float>(maxActivePointValue) * kApBarWidth))
-                      : 0.0f;
-    apBar->setTextureRect(engine::Rect(0, 0, std::max(0.0f, width), 4));
-}
+void PubScene::redrawActivePoint() { HudGauge::show(apLabel, apBar, displayedActivePoint, maxActivePointValue); }
 
 void PubScene::buildMenus() {
     float w = _visible.width, h = _visible.height, ox = _origin.x, oy = _origin.y;
@@ -319,21 +299,11 @@ void PubScene::insertBtnTitle(engine::MenuItem* item, const std::string& text, c
 }
 
 void PubScene::update(float /*dt*/) {
-    int ap = RollingCounter::stepPoints(displayedActivePoint, _userData->activePoint);
-    if (ap != displayedActivePoint) {
-        displayedActivePoint = ap;
+    if (CounterLabel::roll(displayedActivePoint, RollingCounter::stepPoints(displayedActivePoint, _userData->activePoint),
+                           nullptr))
         redrawActivePoint();
-    }
-    int orbs = RollingCounter::stepMoney(displayedOrbs, _userData->orbs);
-    if (orbs != displayedOrbs) {
-        displayedOrbs = orbs;
-        orbsLabel->setString(engine::TextUtils::format("%d", displayedOrbs));
-    }
-    int funds = RollingCounter::stepMoney(displayedWarFunds, _userData->warFunds);
-    if (funds != displayedWarFunds) {
-        displayedWarFunds = funds;
-        warFundsLabel->setString(engine::TextUtils::format("%d", displayedWarFunds));
-    }
+    CounterLabel::roll(displayedOrbs, RollingCounter::stepMoney(displayedOrbs, _userData->orbs), orbsLabel);
+    CounterLabel::roll(displayedWarFunds, RollingCounter::stepMoney(displayedWarFunds, _userData->warFunds), warFundsLabel);
 }
 
 // --- menus ------------------------------------------------------------------------

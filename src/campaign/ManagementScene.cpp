@@ -22,8 +22,11 @@
 #include "engine/base/TextUtils.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/platform/KeyValueStore.h"
+#include "shell/CounterLabel.h"
 #include "shell/GoogleAnalyticsTracker.h"
+#include "shell/HudGauge.h"
 #include "shell/OptionLayer.h"
+#include "shell/PanelChrome.h"
 #include "shell/PopupLayer.h"
 #include "shell/PurchaseLayer.h"
 #include "shell/SceneWithLayer.h"
@@ -35,7 +38,6 @@ constexpr const char* kMusic = "sound/BGM_develop.mp3";
 constexpr const char* kTutorialKey = "tutorial_management";
 constexpr const char* kNotoFont = "fonts/NotoSansCJKjp-Medium.otf";
 constexpr const char* kNumberFont = "fonts/Trebuchet MS Bold Italic.ttf";
-constexpr float kBarWidth = 172.0f;
 
 constexpr int kBatchPlaceText = 10328;
 constexpr int kBatchRemoveText = 10329;
@@ -55,8 +57,7 @@ constexpr Specialty kSpecialties[] = {
 };
 
 engine::MenuItemSprite* frameButton(const std::string& stem, const engine::MenuCallback& callback) {
-    return engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName(stem + "_n.png"),
-                                          engine::Sprite::createWithSpriteFrameName(stem + "_s.png"), callback);
+    return PanelChrome::button(stem, false, false, callback);
 }
 
 engine::Label* shadowLabel(const std::string& text, const char* font, float size) {
@@ -65,10 +66,6 @@ engine::Label* shadowLabel(const std::string& text, const char* font, float size
     return label;
 }
 
-int barWidth(int value, int maximum) {
-    if (maximum <= 0) return 0;
-    return std::max(0, static_cast<int>(static_cast<float>(value) / static_cast<float>(maximum) * kBarWidth));
-}
 
 }  // namespace
 
@@ -258,24 +255,9 @@ void ManagementScene::buildLayout() {
     incomeLabel->setPosition(124, panelY - 136);
     addChild(incomeLabel, 6);
 
-    auto* days = engine::Sprite::createWithSpriteFrameName("days.png");
-    days->setAnchorPoint({1, 1});
-    days->setPosition(w - 10, h - 56);
-    addChild(days, 12);
-    auto* day = engine::LabelAtlas::create(engine::TextUtils::format("%d", _userData->gameDay), "ui/numSpr2.png", 30, 46,
-                                           '.');
-    day->setScale(0.8f);
-    day->setAnchorPoint({1, 0});
-    day->setPosition(182, 32);
-    days->addChild(day);
-    apLabel = shadowLabel("", kNumberFont, 16);
-    apLabel->setAnchorPoint({1, 0});
-    apLabel->setPosition(178, 10);
-    days->addChild(apLabel, 13);
-    apBar = engine::Sprite::create("ui/gauge_smallBar.png");
-    apBar->setAnchorPoint({0, 0});
-    apBar->setPosition(5, 6);
-    days->addChild(apBar);
+    HudGauge::DayPanel dayPanel = HudGauge::addDayPanel(this, _userData->gameDay, _visible);
+    apLabel = dayPanel.points;
+    apBar = dayPanel.bar;
 
     buildHeroIcons();
     buildButtons();
@@ -424,37 +406,20 @@ void ManagementScene::buildConfirmPopups() {
 // --- rolling counters and figures ------------------------------------------------------------
 
 void ManagementScene::redrawActivePoint() {
-    apLabel->setString(engine::TextUtils::format("%d /%d", displayedActivePoint, maxActivePointValue));
-    apBar->setTextureRect(engine::Rect(0, 0, static_cast<float>(barWidth(displayedActivePoint, maxActivePointValue)), 4));
+    HudGauge::show(apLabel, apBar, displayedActivePoint, maxActivePointValue);
 }
 
 void ManagementScene::redrawDurability() {
-    int maximum = currentCastle->getMaxDurability();
-    durabilityLabel->setString(engine::TextUtils::format("%d /%d", currentCastle->durability, maximum));
-    durabilityBar->setTextureRect(engine::Rect(0, 0, static_cast<float>(barWidth(currentCastle->durability, maximum)), 4));
+    HudGauge::show(durabilityLabel, durabilityBar, currentCastle->durability, currentCastle->getMaxDurability());
 }
 
 void ManagementScene::update(float /*dt*/) {
-    int ap = RollingCounter::stepPoints(displayedActivePoint, _userData->activePoint);
-    if (ap != displayedActivePoint) {
-        displayedActivePoint = ap;
+    if (CounterLabel::roll(displayedActivePoint, RollingCounter::stepPoints(displayedActivePoint, _userData->activePoint),
+                           nullptr))
         redrawActivePoint();
-    }
-    int ether = RollingCounter::stepEther(displayedEther, currentCastle->ether);
-    if (ether != displayedEther) {
-        displayedEther = ether;
-        etherLabel->setString(engine::TextUtils::format("%d", displayedEther));
-    }
-    int orbs = RollingCounter::stepMoney(displayedOrbs, _userData->orbs);
-    if (orbs != displayedOrbs) {
-        displayedOrbs = orbs;
-        orbsLabel->setString(engine::TextUtils::format("%d", displayedOrbs));
-    }
-    int funds = RollingCounter::stepMoney(displayedWarFunds, _userData->warFunds);
-    if (funds != displayedWarFunds) {
-        displayedWarFunds = funds;
-        warFundsLabel->setString(engine::TextUtils::format("%d", displayedWarFunds));
-    }
+    CounterLabel::roll(displayedEther, RollingCounter::stepEther(displayedEther, currentCastle->ether), etherLabel);
+    CounterLabel::roll(displayedOrbs, RollingCounter::stepMoney(displayedOrbs, _userData->orbs), orbsLabel);
+    CounterLabel::roll(displayedWarFunds, RollingCounter::stepMoney(displayedWarFunds, _userData->warFunds), warFundsLabel);
 }
 
 void ManagementScene::updateCastleDurability(bool refill) {

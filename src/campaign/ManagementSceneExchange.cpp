@@ -14,6 +14,7 @@
 #include "engine/actions/ActionInterval.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/TextUtils.h"
+#include "shell/PanelChrome.h"
 
 namespace {
 
@@ -25,8 +26,7 @@ constexpr int kExchangeHelp = 10750;
 constexpr int kEtherName = 10027;
 
 engine::MenuItemSprite* frameButton(const std::string& stem, const engine::MenuCallback& callback) {
-    return engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName(stem + "_n.png"),
-                                          engine::Sprite::createWithSpriteFrameName(stem + "_s.png"), callback);
+    return PanelChrome::button(stem, false, false, callback);
 }
 
 engine::Label* priceLabel(engine::MenuItem* button, bool shadow) {
