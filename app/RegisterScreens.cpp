@@ -1,6 +1,7 @@
 #include "RegisterScreens.h"
 
 #include "army/FormationScene.h"
+#include "army/HeroCardScene.h"
 #include "army/PubScene.h"
 #include "campaign/ManagementScene.h"
 #include "shell/DownloadScene.h"
@@ -12,6 +13,7 @@ void registerScreens() {
     using SceneChange::Screen;
     ScreenTable::add(Screen::Download, &DownloadScene::createScene);
     ScreenTable::add(Screen::Loading, &LoadingScene::createScene);
+    ScreenTable::add(Screen::HeroCards, &HeroCardScene::createScene);
     ScreenTable::add(Screen::Pub, &PubScene::createScene);
     ScreenTable::add(Screen::Formation, &FormationScene::createScene);
     ScreenTable::add(Screen::Castle, &ManagementScene::createScene);
