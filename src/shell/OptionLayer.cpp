@@ -171,6 +171,8 @@ void OptionLayer::putAway() {
     if (shown) dataManager->saveSoundVolume();
     shown = 0;
     urlShown = 0;
+    // Its question must not outlive it: its buttons would still leave the screen.
+    removePop();
 }
 
 void OptionLayer::showCommunityPopCallback(Ref*) {

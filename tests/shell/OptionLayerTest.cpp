@@ -195,6 +195,34 @@ TEST_F(OptionLayerTest, TheWorldMapGreysItsOwnRouteAndABattleNotRunningLeavesNot
     EXPECT_FALSE(battle->option->shown) << "but not opened";
 }
 
+TEST_F(OptionLayerTest, TheBackKeyTakesOneStepAtEachStateOfTheWindow) {
+    FixtureHost* host = runHost(SceneManagement);
+    OptionLayer* o = host->option;
+    open(host);
+    o->pauseCallback(nullptr);
+    ASSERT_NE(confirm(host, true), nullptr);
+
+    host->backKey();
+    EXPECT_FALSE(director()->isPaused()) << "first the pause";
+    EXPECT_TRUE(o->shown);
+    EXPECT_NE(o->confirmPopup, nullptr);
+
+    host->backKey();
+    EXPECT_FALSE(o->shown) << "then the open panel, with its question";
+    EXPECT_EQ(o->confirmPopup, nullptr);
+    EXPECT_EQ(host->openPanelId, PanelNone);
+    stepSeconds(1.0f);
+    EXPECT_EQ(testing_support::findLabelWithText(text(10357)), nullptr);
+
+    host->tutorial->showPopCallback(nullptr);
+    host->backKey();
+    EXPECT_FALSE(host->tutorial->shown) << "then the help window";
+    EXPECT_EQ(host->backActions, 0);
+    host->backKey();
+    EXPECT_EQ(host->backActions, 1) << "and last the screen's own back";
+    EXPECT_TRUE(built.empty());
+}
+
 TEST_F(OptionLayerTest, TheCommunityPageLoadsOnceAndIsPutAwayWithTheWindow) {
     FixtureHost* host = runHost(SceneWorldMap);
     OptionLayer* o = host->option;
