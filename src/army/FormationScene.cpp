@@ -26,6 +26,8 @@
 #include "engine/event/EventListenerTouch.h"
 #include "engine/platform/KeyValueStore.h"
 #include "shell/GoogleAnalyticsTracker.h"
+#include "shell/PanelChrome.h"
+#include "shell/SceneWithLayer.h"
 #include "shell/ScreenTable.h"
 
 // Creation, the rolling counters, the panel protocol, the back key, the
@@ -44,22 +46,9 @@ constexpr float kNoticeOutX = -500.0f;
 constexpr float kNoticeInX = 100.0f;
 constexpr float kNoticeFromTop = 240.0f;
 
-engine::MenuItemSprite* makeButton(const std::string& base, const engine::MenuCallback& callback,
-                                   bool withDisabled = false) {
-    return engine::MenuItemSprite::create(
-        engine::Sprite::createWithSpriteFrameName(base + "_n.png"),
-        engine::Sprite::createWithSpriteFrameName(base + "_s.png"),
-        withDisabled ? engine::Sprite::createWithSpriteFrameName(base + "_d.png") : nullptr, callback);
-}
-
 }  // namespace
 
-engine::Scene* FormationScene::createScene() {
-    engine::Scene* scene = engine::Scene::create();
-    if (!scene) return nullptr;
-    if (FormationScene* layer = create()) scene->addChild(layer);
-    return scene;
-}
+engine::Scene* FormationScene::createScene() { return sceneWithLayer<FormationScene>(); }
 
 FormationScene* FormationScene::create() { return engine::createAndInit<FormationScene>(); }
 
@@ -162,26 +151,28 @@ void FormationScene::buildScreen() {
     orbsLabel->setPosition(W + o.x - 330.0f, H + o.y - 10.0f);
     addChild(orbsLabel, 13);
 
-    auto* world = makeButton("btn_world", engine::menuCallback(this, &FormationScene::worldCallback));
+    auto* world = PanelChrome::button("btn_world", false, false, engine::menuCallback(this, &FormationScene::worldCallback));
     world->setAnchorPoint(Vec2::ZERO);
     world->setPosition(-W / 2 + o.x + 20.0f, o.y + 10.0f);
     world->setName("worldButton");
-    auto* buyFunds = makeButton("btn_buyFunds", [this](engine::Ref*) { openStore(PanelWarFunds); });
+    auto* buyFunds = PanelChrome::button("btn_buyFunds", false, false, [this](engine::Ref*) { openStore(PanelWarFunds); });
     buyFunds->setAnchorPoint(Vec2(1.0f, 1.0f));
     buyFunds->setPosition(W / 2 + o.x - 12.0f, H + o.y - 6.0f);
     buyFunds->setName("buyFundsButton");
-    auto* buyOrbs = makeButton("btn_buyOrbs", [this](engine::Ref*) { openStore(PanelOrbs); });
+    auto* buyOrbs = PanelChrome::button("btn_buyOrbs", false, false, [this](engine::Ref*) { openStore(PanelOrbs); });
     buyOrbs->setAnchorPoint(Vec2(1.0f, 1.0f));
     buyOrbs->setPosition(W / 2 + o.x - 320.0f, H + o.y - 6.0f);
     buyOrbs->setName("buyOrbsButton");
-    auto* left = makeButton("btn_nextSelect", engine::menuCallback(this, &FormationScene::boardNextCallBack), true);
+    auto* left = PanelChrome::button("btn_nextSelect", true, false,
+                                     engine::menuCallback(this, &FormationScene::boardNextCallBack));
     left->setScaleX(-1.0f);
     left->setPosition(o.x - 280.0f, o.y + 190.0f);
     left->setName("leftArrow");
-    auto* right = makeButton("btn_nextSelect", engine::menuCallback(this, &FormationScene::boardPreCallBack), true);
+    auto* right = PanelChrome::button("btn_nextSelect", true, false,
+                                      engine::menuCallback(this, &FormationScene::boardPreCallBack));
     right->setPosition(o.x + 280.0f, o.y + 190.0f);
     right->setName("rightArrow");
-    auto* help = makeButton("btn_tutorial", [this](engine::Ref*) { openHelp(); });
+    auto* help = PanelChrome::button("btn_tutorial", false, false, [this](engine::Ref*) { openHelp(); });
     help->setAnchorPoint(Vec2(0.0f, 1.0f));
     help->setPosition(-W / 2 + o.x + 30.0f, H - 240.0f + o.y);
     help->setName("helpButton");
@@ -242,8 +233,8 @@ void FormationScene::buildBoards() {
         return board;
     };
     currentBoard = show(1, kCentreSlot, 1.0f);
-    show(2, kRightSlot, kSideScale)->allUnitToStand();
-    show(boardCount, kLeftSlot, kSideScale)->allUnitToStand();
+    show(2, kRightSlot, kSideScale);
+    show(boardCount, kLeftSlot, kSideScale);
 }
 
 void FormationScene::buildNotice() {

@@ -13,6 +13,7 @@
 #include "engine/2d/Sprite.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/base/TextUtils.h"
+#include "shell/PanelChrome.h"
 
 // The macro panel: six rows of a condition and a process cell, their choice
 // lists, dragging rows into a new order, and the reset, best, copy and paste
@@ -103,9 +104,7 @@ void FormationScene::buildMacroPanel() {
     }
 
     auto button = [this](const char* base, void (FormationScene::*callback)(engine::Ref*), const Vec2& at) {
-        auto* item = engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName(format("%s_n.png", base)),
-                                                    engine::Sprite::createWithSpriteFrameName(format("%s_s.png", base)),
-                                                    engine::menuCallback(this, callback));
+        auto* item = PanelChrome::button(base, false, false, engine::menuCallback(this, callback));
         item->setAnchorPoint(Vec2(1.0f, 1.0f));
         item->setPosition(at);
         return item;

@@ -19,6 +19,9 @@ TEST_F(FormationTest, OpensWithBoardOneInTheCentreAndItsNeighbours) {
     EXPECT_EQ(shown, (std::vector<int>{1, 2, 5}));
     EXPECT_EQ(screen->boards[0]->units.size(), 1u);
     EXPECT_EQ(screen->unitList->cards.size(), 25u);
+    auto sent = recordingHost().callsTo("googleAnalyticSendScreen");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].call.args.at(0).asString(), "Formation Scene");
 }
 
 }  // namespace
