@@ -10,16 +10,6 @@
 #include "core/FileOperation.h"
 #include "core/SaveFile.h"
 
-namespace {
-
-int claimedSlot(const uint8_t* data, size_t size) {
-    if (size < 36) return 1;
-    int32_t v = 0;
-    std::memcpy(&v, data + 32, 4);  // little-endian host
-    return v >= 1 && v <= 12 ? v : 1;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::bootQuietly();
@@ -29,7 +19,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    for (int n : {FileOperation::kIndexFile, claimedSlot(data, size)}) {
+    for (int n : {FileOperation::kIndexFile, fuzz::claimedSlot(data, size)}) {
         if (!CloudCopy::importFile(n, data, size)) continue;
         SaveBytes back;
         if (!CloudCopy::exportFile(n, back)) fuzz::fail("cloud import", "an imported file does not export");

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -60,6 +61,16 @@ inline void bootQuietly() {
     auto& files = engine::FileAccess::shared();
     files.setAssetRoots({AMV_ASSETS_DIR});
     files.setWritablePath(dataFolder());
+}
+
+// The slot a plain stream claims in its header (value 9), so a slot reader's
+// check of the slot number does not hide everything behind it; 1 when the
+// stream is too short or names no slot.
+inline int claimedSlot(const uint8_t* data, size_t size) {
+    if (size < 36) return 1;
+    int32_t v = 0;
+    std::memcpy(&v, data + 32, 4);  // little-endian host
+    return v >= 1 && v <= 12 ? v : 1;
 }
 
 inline void writeBytes(const std::string& path, const uint8_t* data, size_t size) {

@@ -25,18 +25,10 @@ namespace {
 
 void fail(const char* what) { fuzz::fail("save reader", what); }
 
-// The slot the stream claims, so the slot check does not hide everything
-// behind it (the check itself is covered by the tests).
-int claimedSlot(const uint8_t* data, size_t size) {
-    if (size < 36) return 1;
-    int32_t v = 0;
-    std::memcpy(&v, data + 32, 4);  // little-endian host
-    return v >= 1 && v <= 12 ? v : 1;
-}
 
 void checkSlotStream(const uint8_t* data, size_t size) {
     SaveFile::SlotImage image;
-    if (!SaveFile::parseSlotStream(data, size, claimedSlot(data, size), image)) return;
+    if (!SaveFile::parseSlotStream(data, size, fuzz::claimedSlot(data, size), image)) return;
     DataManager::getInstance()->myNation = image.myNation;
     UserData* user = UserData::getNewInit();
     if (!SaveFile::applySlotImage(*user, image)) fail("a parsed stream did not apply");
