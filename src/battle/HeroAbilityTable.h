@@ -52,6 +52,9 @@ public:
     // Damage of an instant-death attempt with the draw r of 0..100: the giant
     // bosses and draws above 19 miss (0).
     static int instantDeathDamage(int classId, int maxHp, int draw);
+    // The barrage hits only the walls of a castle the player attacks: its
+    // card is of no use in a defence.
+    static bool usableInBattle(int abilityId, int battleSide) { return abilityId != 1021 || battleSide == 0; }
     // Text id of the ether-boost indicator for a rate.
     static int boostTextId(int rate) { return rate >= 5 ? 10031 : 10030; }
 };

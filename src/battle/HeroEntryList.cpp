@@ -6,6 +6,7 @@
 
 #include "battle/BattleBoard.h"
 #include "battle/BattleStripHost.h"
+#include "battle/HeroAbilityTable.h"
 #include "core/DataManager.h"
 #include "core/HeroCard.h"
 #include "core/StripScroll.h"
@@ -20,6 +21,7 @@
 namespace {
 constexpr const char* kNotoFont = "fonts/NotoSansCJKjp-Medium.otf";
 constexpr const char* kNumberFont = "fonts/Trebuchet MS Bold Italic.ttf";
+const engine::Color3B kUnusable{80, 80, 80};
 }  // namespace
 
 HeroEntryList* HeroEntryList::create() {
@@ -80,6 +82,8 @@ bool HeroEntryList::init() {
         explain->setAnchorPoint({0.5f, 1});
         explain->setPosition(w / 2, 190);
         box->addChild(explain);
+        if (!HeroAbilityTable::usableInBattle(card->activeSkillIndex, dataManager->battleSide))
+            card->cardSprite->setColor(kUnusable);
     }
     cardCount = static_cast<int>(cards.size());
     schedule(&HeroEntryList::moveScreenUpdate);
@@ -151,6 +155,8 @@ void HeroEntryList::touchEndCheck(const engine::Vec2& point) {
         const engine::Vec2 c = card->getPosition() + getPosition();
         if (!engine::Rect(c.x - size.width / 2, c.y - size.height / 2, size.width, 2 * size.height).containsPoint(point))
             continue;
+        // A card of no use here takes no tap (and no ether).
+        if (!HeroAbilityTable::usableInBattle(card->activeSkillIndex, dataManager->battleSide)) return;
         const AbilityExplain ability = HeroCard::getAbilityInfo(card->activeSkillIndex);
         int& ether = battleScene->playerEtherRef();
         if (ether < ability.etherCost) {

@@ -64,8 +64,9 @@ TEST_F(HeroPanelTest, ExactCostFiresAndLeavesNothing) {
     HeroCard* card = heroes->cards.at(0);
     screen.playerEther = costOf(card);
     const int heroId = card->heroId;
-    heroes->touchBeganCheck(tapPoint(card));
-    heroes->touchEndCheck(tapPoint(card));
+    const engine::Vec2 p = tapPoint(card);
+    heroes->touchBeganCheck(p);
+    heroes->touchEndCheck(p);
     EXPECT_EQ(screen.playerEther, 0);
     ASSERT_EQ(screen.fired, std::vector<int>{heroId});
     EXPECT_EQ(heroes->cardCount, 1);
@@ -74,8 +75,8 @@ TEST_F(HeroPanelTest, ExactCostFiresAndLeavesNothing) {
     EXPECT_TRUE(heroes->listHidden);
     EXPECT_EQ(effectsPlayed("sound/se_menuOpen.wav"), 1u);
     // The same spot again: the panel is closed, nothing more fires.
-    heroes->touchBeganCheck(tapPoint(card));
-    heroes->touchEndCheck(tapPoint(card));
+    heroes->touchBeganCheck(p);
+    heroes->touchEndCheck(p);
     EXPECT_EQ(screen.fired.size(), 1u);
 }
 
@@ -132,6 +133,19 @@ TEST_F(HeroPanelTest, TapRectangleIsThePictureWidthAndTwiceItsHeight) {
     heroes->touchBeganCheck(top);
     heroes->touchEndCheck(top);
     EXPECT_EQ(screen.fired.size(), 1u);
+}
+
+TEST_F(HeroPanelTest, TheBarrageCardIsOfNoUseInADefence) {
+    panelWith({4});  // hero 5: cannon barrage
+    HeroCard* card = heroes->cards.at(0);
+    ASSERT_EQ(card->activeSkillIndex, 1021);
+    EXPECT_EQ(card->cardSprite->getColor(), (engine::Color3B{80, 80, 80}));
+    screen.playerEther = 100000;
+    heroes->touchBeganCheck(tapPoint(card));
+    heroes->touchEndCheck(tapPoint(card));
+    EXPECT_TRUE(screen.fired.empty());
+    EXPECT_EQ(screen.playerEther, 100000);
+    EXPECT_EQ(heroes->cardCount, 1);
 }
 
 TEST_F(HeroPanelTest, ACastleWithoutHeroesGivesAnEmptyPanel) {
