@@ -502,4 +502,3 @@ void BattleBoard::setUnitFormation(const std::vector<UnitTempObj*>& list, bool a
         waveShift[1] = !waveShift[1];
 }
 
-void BattleBoard::update(float) {}

@@ -191,12 +191,70 @@ public:
     // One of the three hit sounds, drawn with the engine generator.
     void playHitSound();
 
-    // --- hooks the fight and the skills fill ------------------------------------------
+    // --- target selection (BattleBoardTargets.cpp) ----------------------------------
+    Unit* getTargetByCondition(Unit* unit, int code);
+    int targetHeight(const Unit* s, const Unit* u) const;
+    float getAttackRange(const Unit* unit) const;
+    float getCurrentSkillRange(const Unit* unit) const;
+    void aroundUseSkill(Unit* caster, int n, bool allies, bool includeSelf);
+    void getSearchingRangeUnit(Unit* caster, int n, bool allies);
+    void allTeamDieUnitRegist(Unit* caster, bool allies);
+    void getSearchingMemberCountUnit(Unit* caster, int n, bool unused);
+    bool skillSearchTarget(Unit* unit);
+    bool isDebuffCheckUnit(Unit* unit) const;
+    bool isBuffCheckUnit(Unit* unit) const;
+    bool isBuffCheckUnit(Unit* unit, int buffType) const;
+    BuffObj* getBuffObject(Unit* unit, int buffType) const;
+    BuffObj* getMakePotionObject(Unit* unit) const;
+    int getCurrentBulletLevel(Unit* unit) const;
+    static bool sortShortDistUnits(Unit* a, Unit* b);
+    static bool sortShortDistUnitsByDecoy(Unit* a, Unit* b);
+    Unit* getAggroTarget(Unit* unit) const;
+    // Aggro, else the nearest qualifying enemy (or ally).
+    Unit* getNearTarget(Unit* unit, bool allies);
+    // A dead unit whose body is still on the field.
+    bool isBody(const Unit* unit) const;
+    // The ether of a unit's side; 0 without a battle screen.
+    int teamEther(int team) const;
+
+    // --- attacks and damage (BattleBoardDamage.cpp) -------------------------------------
+    static const std::array<float, 5> teamDamageFactors;
+    void toAttackAction(engine::Node* node, Unit* attacker);
+    void toAttackTurretAction(engine::Node* node, Unit* turret);
     void attackImpact(Unit* attacker, Unit* target, int skill);
-    void headShot(Unit* shooter);
-    void toDieAction(Unit* unit);
+    void cannonImpact(engine::Node* ball, Unit* shooter, int kind);
+    void damageProcessUnit(Unit* attacker, Unit* target, int damage);
+    void damageProcessUnit(Unit* target, int damage);
+    int defSubDamage(Unit* attacker, Unit* target, int damage);
+    void damageUnit(Unit* attacker, Unit* target, int damage);
+    void damageUnit(Unit* target, int damage);
+    void headShot(Unit* attacker);
+    void knockbackDamage(Unit* attacker, Unit* target, int damage);
+    void toDamageAction(engine::Node* node, Unit* victim);
+    void toSelfDamageAction(engine::Node* node, Unit* victim);
+    void toDieAction(Unit* victim);
+    void removeWaitAndHide(Unit* unit);
     void removeAllBuffUnit(Unit* unit);
+    void drawBloodMark(const engine::Vec2& point);
+
+    // --- frame loop and clock (BattleBoardLoop.cpp) ---------------------------------------
+    void timeEvent(float dt);
+    void searchingTargetProcess(Unit* unit);
+    void actionDoingProcess(Unit* unit);
+    bool skillAttackToTargetCheck(Unit* unit, int skillNo);
+    void attackEnd(engine::Node* node, Unit* unit);
+    void toEarthQuakeEnd();
+    void allUnitToIdle();
+
+    // --- plain status operations (BattleBoardStatus.cpp) -----------------------------------
+    void removeBuffUnit(Unit* unit, int buffType);
+    void healingProcessUnit(Unit* unit, int amount);
     void removeUnitSpecailState(Unit* unit);
+    void removeDamageObj(DamageObject* object);
+
+    // --- filled by the skills (BattleBoardHooks.cpp) ------------------------------------------
+    // Whether a class's skill k has its action yet; a row without one is passed over.
+    bool hasSkillAction(int classId, int k) const;
     void icingBottleImpact(Unit* thrower, Unit* target);
     void miracleBottleImpact(Unit* thrower, Unit* target);
     void protectBottleImpact(Unit* thrower, Unit* target);
@@ -204,6 +262,17 @@ public:
     void healBottleImpact(Unit* thrower, Unit* target);
     void makeFireObject(const engine::Vec2& point, int lifeTicks, int power, bool raised);
     void drawFireBomb(const engine::Vec2& point);
+    void drawBuffUnit(Unit* unit, int buffType, int ticks);
+    void toHiddenUnitShow(Unit* unit, bool show);
+    void toSkillAction(engine::Node* node, Unit* caster);
+    void toSearchHiddenAction(engine::Node* node, Unit* caster);
+    void toSelfHealingAction(engine::Node* node, Unit* caster);
+    void toFireWallAction(engine::Node* node, Unit* caster);
+    void toShiningAction(engine::Node* node, Unit* caster);
+    void toRushSkillAction(engine::Node* node, Unit* caster);
+    void toFallingJump(engine::Node* node, Unit* caster);
+    void toWarpAttack(engine::Node* node, Unit* caster);
+    void toWarpMove(engine::Node* node, Unit* caster);
 
     // --- fields, in order ----------------------------------------------------------
     DataManager* dataManager = nullptr;
@@ -294,6 +363,35 @@ private:
     bool isWalkable(const engine::Vec2& p) const { return movingInsideTileCheck(p) != nullptr; }
     void playWalkAnimation(Unit* unit);
     void clearReferencesTo(Unit* referrer, Unit* gone);
+
+    // --- target pieces ---
+    bool isEligible(const Unit* s, const Unit* u, bool allies) const;
+    template <class Accept>
+    Unit* nearestWhere(Unit* s, Accept accept, bool farthest = false) const;
+    // The heavy-armoured units, in board order; kept while the list is unchanged.
+    const std::vector<Unit*>& aggroCandidates() const;
+    mutable std::vector<Unit*> aggroCache;
+    mutable size_t aggroCount = static_cast<size_t>(-1);
+    mutable int aggroLastSerial = -1;
+    // The per-class skill target search.
+    bool skillTargetsByClass(Unit* unit);
+
+    // --- damage pieces ---
+    void gainEther(int team, int amount, const engine::Vec2& at);
+    void fadingBlast(Unit* at);
+    void hitLooks(Unit* target);
+    void thaw(Unit* unit);
+    void flashRed(Unit* unit);
+    void destroyTurret(Unit* turret);
+    void reactToHit(Unit* victim, Unit* attacker);
+
+    // --- loop pieces ---
+    void burn(Unit* unit, int amount);
+    bool skillRowFires(Unit* unit, int k, Unit* found);
+    bool classAllowsSkill(Unit* unit, int k, Unit* found);
+    void walkOrRescan(Unit* unit);
+    void backToScan(Unit* unit, const Unit* target);
+    void dispatchSkill(Unit* unit, int k);
 
     // --- effect pieces ---
     // A missile's shooter, target and skill at the launch, held until it lands.

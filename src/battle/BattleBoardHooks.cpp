@@ -1,11 +1,7 @@
 #include "battle/BattleBoard.h"
 
-// Filled by the fight and the skills; until then a missile still lands and goes.
-void BattleBoard::attackImpact(Unit*, Unit*, int) {}
-void BattleBoard::headShot(Unit*) {}
-void BattleBoard::toDieAction(Unit*) {}
-void BattleBoard::removeAllBuffUnit(Unit*) {}
-void BattleBoard::removeUnitSpecailState(Unit*) {}
+// Filled by the skills; until then a missile still lands and goes, and no
+// skill row fires.
 void BattleBoard::icingBottleImpact(Unit*, Unit*) {}
 void BattleBoard::miracleBottleImpact(Unit*, Unit*) {}
 void BattleBoard::protectBottleImpact(Unit*, Unit*) {}
@@ -13,3 +9,16 @@ void BattleBoard::rebirthBottleImpact(Unit*, Unit*) {}
 void BattleBoard::healBottleImpact(Unit*, Unit*) {}
 void BattleBoard::makeFireObject(const engine::Vec2&, int, int, bool) {}
 void BattleBoard::drawFireBomb(const engine::Vec2&) {}
+void BattleBoard::drawBuffUnit(Unit*, int, int) {}
+void BattleBoard::toHiddenUnitShow(Unit*, bool) {}
+bool BattleBoard::hasSkillAction(int, int) const { return false; }
+bool BattleBoard::skillTargetsByClass(Unit*) { return false; }
+void BattleBoard::toSkillAction(engine::Node*, Unit*) {}
+void BattleBoard::toSearchHiddenAction(engine::Node*, Unit*) {}
+void BattleBoard::toSelfHealingAction(engine::Node*, Unit*) {}
+void BattleBoard::toFireWallAction(engine::Node*, Unit*) {}
+void BattleBoard::toShiningAction(engine::Node*, Unit*) {}
+void BattleBoard::toRushSkillAction(engine::Node*, Unit*) {}
+void BattleBoard::toFallingJump(engine::Node*, Unit*) {}
+void BattleBoard::toWarpAttack(engine::Node*, Unit*) {}
+void BattleBoard::toWarpMove(engine::Node*, Unit*) {}

@@ -97,7 +97,7 @@ void Unit::setCreationDefaults() {
     for (int& c : skillCooldowns) c = 0;
     placed = false;
     alive = true;
-    hidden = mounted = onBoard = false;
+    hidden = mounted = onBoard = bodyGone = false;
     canAct = true;
     skillsEnabled = true;
     attackSide = true;

@@ -201,6 +201,8 @@ public:
     bool skillsEnabled = false;
     bool onBoard = false;
     bool attackSide = false;
+    // Hidden for good after death: no tick, search or rebirth finds the body.
+    bool bodyGone = false;
     float sortKey = 0.0f;
     float walkFrameDelay = 0.0f;
     float skillFrameDelays[kSkillSlotCount] = {};
