@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BattleBenchSetup.h"
 #include "battle/BattleBoard.h"
 #include "battle/MapTile.h"
 #include "battle/Unit.h"
@@ -59,27 +60,8 @@ struct Field {
 
 Field& field() {
     static Field* f = [] {
-        engine::Log::setPrintLevel(engine::LogLevel::Error);
-        fs::path dir = fs::temp_directory_path() / "amv-bench-board";
-        fs::create_directories(dir);
-        engine::FileAccess& files = engine::FileAccess::shared();
-        files.setAssetRoots({AMV_ASSETS_DIR});
-        files.setWritablePath(dir.string() + "/");
-        DataManager* dm = DataManager::getInstance();
-        dm->parseJsonData();
-        dm->myNation = 1;
-        dm->currentSlot = 1;
-        UserData* ud = UserData::getNewInit();
-        ud->castles.at(2)->clearGarrison();
-        dm->sceneId = SceneBattle;
-        dm->battleSide = SidePlayerDefends;
-        dm->attackerCastleIndex = 0;
-        dm->defenderCastleIndex = 2;
-        dm->enemyNation = 0;
-        engine::Random::shared().seed(1);
-        engine::Rand48::shared().seed(1);
-        auto* scene = engine::Scene::create();
-        engine::Director::getInstance()->runWithScene(scene);
+        battle_bench::bootCampaign("amv-bench-board", SidePlayerDefends);
+        auto* scene = battle_bench::runningScene();
         auto* g = new Field();
         g->board = BattleBoard::create();
         scene->addChild(g->board);

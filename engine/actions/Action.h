@@ -43,6 +43,7 @@ private:
     bool _started = false;
     bool _removed = false;
     bool _detached = false;
+    Node* _managedTarget = nullptr;  // set while the manager holds the action
 };
 
 // An action with a duration in seconds.

@@ -22,9 +22,8 @@ ActionManager::ActionManager() = default;
 ActionManager::~ActionManager() { removeAllActions(); }
 
 ActionManager::Entry* ActionManager::findEntry(const Node* target) const {
-    for (auto& e : _entries)
-        if (e->target == target && e->live > 0) return e.get();
-    return nullptr;
+    auto it = _index.find(target);
+    return it == _index.end() ? nullptr : it->second;
 }
 
 void ActionManager::addAction(Action* action, Node* target) {
@@ -32,19 +31,20 @@ void ActionManager::addAction(Action* action, Node* target) {
         logError("ActionManager::addAction: null action or target; ignored");
         return;
     }
-    for (auto& e : _entries)
-        for (Action* a : e->actions)
-            if (a == action) {
-                logError("ActionManager::addAction: the action is already running; ignored");
-                return;
-            }
+    if (action->_managedTarget) {
+        logError("ActionManager::addAction: the action is already running; ignored");
+        return;
+    }
     Entry* entry = findEntry(target);
     if (!entry) {
         auto fresh = std::make_unique<Entry>();
         fresh->target = target;
         entry = fresh.get();
         _entries.push_back(std::move(fresh));
+        _index[target] = entry;
     }
+    action->_managedTarget = target;
+    ++_slots;
     action->retain();
     action->_createdFrame = Director::getInstance()->getFrameIndex();
     action->_started = false;
@@ -59,6 +59,13 @@ void ActionManager::dropAction(Entry& entry, size_t index) {
     if (!a) return;
     entry.actions[index] = nullptr;
     --entry.live;
+    ++_deadSlots;
+    a->_managedTarget = nullptr;
+    if (entry.live == 0) {
+        auto it = _index.find(entry.target);
+        if (it != _index.end() && it->second == &entry) _index.erase(it);
+        if (entry.retained) _releasePending = true;
+    }
     a->_removed = true;
     if (a->_started) a->stop();
     a->release();
@@ -66,6 +73,12 @@ void ActionManager::dropAction(Entry& entry, size_t index) {
 
 void ActionManager::compact() {
     if (_updating) return;
+    if (!_releasePending && _deadSlots * 2 < _slots + 64) return;
+    compactNow();
+}
+
+void ActionManager::compactNow() {
+    _releasePending = false;
     std::vector<Node*> toRelease;
     for (auto& e : _entries) {
         e->actions.erase(std::remove(e->actions.begin(), e->actions.end(), nullptr), e->actions.end());
@@ -77,31 +90,34 @@ void ActionManager::compact() {
     _entries.erase(std::remove_if(_entries.begin(), _entries.end(),
                                   [](const std::unique_ptr<Entry>& e) { return e->target == nullptr; }),
                    _entries.end());
+    _slots = 0;
+    for (auto& e : _entries) _slots += e->actions.size();
+    _deadSlots = 0;
     // Releasing may destroy a node, whose destructor calls back into us.
     for (Node* n : toRelease) n->release();
 }
 
 void ActionManager::removeAction(Action* action) {
-    if (!action) return;
-    for (auto& e : _entries)
-        for (size_t i = 0; i < e->actions.size(); ++i)
-            if (e->actions[i] == action) {
-                dropAction(*e, i);
-                compact();
-                return;
-            }
+    if (!action || !action->_managedTarget) return;
+    Entry* e = findEntry(action->_managedTarget);
+    if (!e) return;
+    for (size_t i = 0; i < e->actions.size(); ++i)
+        if (e->actions[i] == action) {
+            dropAction(*e, i);
+            compact();
+            return;
+        }
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
-    for (auto& e : _entries) {
-        if (e->target != target) continue;
-        for (size_t i = 0; i < e->actions.size(); ++i)
-            if (e->actions[i] && e->actions[i]->getTag() == tag) {
-                dropAction(*e, i);
-                compact();
-                return;
-            }
-    }
+    Entry* e = findEntry(target);
+    if (!e) return;
+    for (size_t i = 0; i < e->actions.size(); ++i)
+        if (e->actions[i] && e->actions[i]->getTag() == tag) {
+            dropAction(*e, i);
+            compact();
+            return;
+        }
 }
 
 void ActionManager::keepCurrentActionThroughCleanup() {
@@ -119,8 +135,7 @@ void ActionManager::keepCurrentActionThroughCleanup() {
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
     bool any = false;
-    for (auto& e : _entries) {
-        if (e->target != target) continue;
+    if (Entry* e = findEntry(target)) {
         for (size_t i = 0; i < e->actions.size(); ++i) {
             Action* a = e->actions[i];
             if (!a) continue;
@@ -139,23 +154,19 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
 void ActionManager::removeAllActions() {
     for (auto& e : _entries)
         for (size_t i = 0; i < e->actions.size(); ++i) dropAction(*e, i);
-    compact();
+    if (!_updating) compactNow();
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
-    for (auto& e : _entries) {
-        if (e->target != target) continue;
+    if (Entry* e = findEntry(target))
         for (Action* a : e->actions)
             if (a && a->getTag() == tag) return a;
-    }
     return nullptr;
 }
 
 size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
-    size_t n = 0;
-    for (auto& e : _entries)
-        if (e->target == target) n += e->live;
-    return n;
+    Entry* e = findEntry(target);
+    return e ? e->live : 0;
 }
 
 size_t ActionManager::getNumberOfRunningActions() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -42,9 +43,18 @@ private:
     };
     Entry* findEntry(const Node* target) const;
     void dropAction(Entry& entry, size_t index);
+    // Drops the empty slots and entries when enough have piled up (or a node
+    // held through a remove-self is due), so that many stops in a frame cost
+    // about one pass, not one pass each.
     void compact();
+    void compactNow();
 
     std::vector<std::unique_ptr<Entry>> _entries;
+    // The entry with live actions of each node.
+    std::unordered_map<const Node*, Entry*> _index;
+    size_t _slots = 0;
+    size_t _deadSlots = 0;
+    bool _releasePending = false;
     int _updating = 0;
     Action* _current = nullptr;
     Action* _keepOnce = nullptr;

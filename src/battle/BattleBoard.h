@@ -210,6 +210,8 @@ public:
     static bool sortShortDistUnits(Unit* a, Unit* b);
     static bool sortShortDistUnitsByDecoy(Unit* a, Unit* b);
     Unit* getAggroTarget(Unit* unit) const;
+    // A unit changed sides (charm): the search lists are built again.
+    void unitsChanged();
     // Aggro, else the nearest qualifying enemy (or ally).
     Unit* getNearTarget(Unit* unit, bool allies);
     // A dead unit whose body is still on the field.
@@ -366,8 +368,18 @@ private:
 
     // --- target pieces ---
     bool isEligible(const Unit* s, const Unit* u, bool allies) const;
+    // Nearest (or farthest) unit of a pool, in board order, that accepts.
     template <class Accept>
-    Unit* nearestWhere(Unit* s, Accept accept, bool farthest = false) const;
+    Unit* nearestWhere(Unit* s, const std::vector<Unit*>& pool, Accept accept, bool farthest = false) const;
+    // The units a search of s walks: its side, or every other, in board order.
+    // Rebuilt once a frame and whenever units join or leave.
+    const std::vector<Unit*>& searchPool(const Unit* s, bool allies) const;
+    void refreshSearchLists() const;
+    mutable std::array<std::vector<Unit*>, 5> searchLists;  // team 1, team 2, not 1, not 2, all
+    mutable long listsEpoch = -1;
+    mutable size_t listsCount = 0;
+    mutable int listsLastSerial = -1;
+    long searchEpoch = 0;
     // The heavy-armoured units, in board order; kept while the list is unchanged.
     const std::vector<Unit*>& aggroCandidates() const;
     mutable std::vector<Unit*> aggroCache;

@@ -638,7 +638,10 @@ void BattleBoard::removeAllBuffUnit(Unit* unit) {
     for (BuffObj* b : buffs) {
         b->removed = true;
         if (b->iconSprite && b->iconSprite->getParent()) b->iconSprite->removeFromParent();
-        if (b->buffType == BuffCharm) unit->team = 3 - unit->team;
+        if (b->buffType == BuffCharm) {
+            unit->team = 3 - unit->team;
+            unitsChanged();
+        }
     }
     if (unit->auraSprite) {
         if (unit->auraSprite->getParent()) unit->auraSprite->removeFromParent();

@@ -174,6 +174,7 @@ Unit* BattleBoard::getExistUnitAtCurUnit(Unit* unit) const {
     if (!present(unit)) return nullptr;
     const Vec2 box(unit->getOriginPosition().x, unit->getPositionY());
     for (Unit* u : units) {
+        if (std::fabs(u->getPositionX() - box.x) > 30.0f) continue;
         if (u == unit || !u->alive || !present(u) || !isPlain(u->tile)) continue;
         if (inOverlapBox(box, u->getOriginPosition())) return u;
     }

@@ -116,12 +116,36 @@ Unit* BattleBoard::getAggroTarget(Unit* s) const {
     return nullptr;
 }
 
+void BattleBoard::refreshSearchLists() const {
+    const size_t count = units.size();
+    const int lastSerial = count ? units.at(count - 1)->serial : 0;
+    if (listsEpoch == searchEpoch && count == listsCount && lastSerial == listsLastSerial) return;
+    for (auto& list : searchLists) list.clear();
+    for (Unit* u : units) {
+        searchLists[4].push_back(u);
+        if (u->team == TeamPlayer) searchLists[0].push_back(u); else searchLists[2].push_back(u);
+        if (u->team == TeamEnemy) searchLists[1].push_back(u); else searchLists[3].push_back(u);
+    }
+    listsEpoch = searchEpoch;
+    listsCount = count;
+    listsLastSerial = lastSerial;
+}
+
+const std::vector<Unit*>& BattleBoard::searchPool(const Unit* s, bool allies) const {
+    refreshSearchLists();
+    if (s->team == TeamPlayer) return searchLists[allies ? 0 : 2];
+    if (s->team == TeamEnemy) return searchLists[allies ? 1 : 3];
+    return searchLists[4];
+}
+
+void BattleBoard::unitsChanged() { ++searchEpoch; }
+
 template <class Accept>
-Unit* BattleBoard::nearestWhere(Unit* s, Accept accept, bool farthest) const {
+Unit* BattleBoard::nearestWhere(Unit* s, const std::vector<Unit*>& pool, Accept accept, bool farthest) const {
     const Vec2 from = s->getOriginPosition();
     Unit* best = nullptr;
     float bestDistance = farthest ? 0.0f : 10000.0f;
-    for (Unit* u : units) {
+    for (Unit* u : pool) {
         if (!accept(u)) continue;
         const float d = trueDistance(from, u->getOriginPosition());
         if (farthest ? d > bestDistance : d < bestDistance) {
@@ -135,7 +159,7 @@ Unit* BattleBoard::nearestWhere(Unit* s, Accept accept, bool farthest) const {
 Unit* BattleBoard::getNearTarget(Unit* s, bool allies) {
     if (!present(s) || s->classId > 600) return nullptr;
     if (Unit* aggro = getAggroTarget(s)) return aggro;
-    return nearestWhere(s, [&](const Unit* u) { return isEligible(s, u, allies); });
+    return nearestWhere(s, searchPool(s, allies), [&](const Unit* u) { return isEligible(s, u, allies); });
 }
 
 Unit* BattleBoard::getTargetByCondition(Unit* s, int code) {
@@ -146,10 +170,10 @@ Unit* BattleBoard::getTargetByCondition(Unit* s, int code) {
         if (Unit* aggro = getAggroTarget(s)) return aggro;
         const bool allies = code >= 10105;
         const int kind = (code - 10101) % 4;  // 0 random, 1 nearest, 2 farthest
-        if (kind == 1) return nearestWhere(s, eligible(allies));
-        if (kind == 2) return nearestWhere(s, eligible(allies), true);
+        if (kind == 1) return nearestWhere(s, searchPool(s, allies), eligible(allies));
+        if (kind == 2) return nearestWhere(s, searchPool(s, allies), eligible(allies), true);
         std::vector<Unit*> candidates;
-        for (Unit* u : units)
+        for (Unit* u : searchPool(s, allies))
             if (isEligible(s, u, allies)) candidates.push_back(u);
         if (candidates.empty()) return nullptr;
         return candidates[static_cast<size_t>(engine::Rand48::shared().next()) % candidates.size()];
@@ -161,7 +185,7 @@ Unit* BattleBoard::getTargetByCondition(Unit* s, int code) {
         Unit* best = nullptr;
         if (i == 14) {  // the longest range above 1
             int bestRange = 1;
-            for (Unit* u : units)
+            for (Unit* u : searchPool(s, allies))
                 if (isEligible(s, u, allies) && u->range > bestRange) {
                     best = u;
                     bestRange = u->range;
@@ -170,7 +194,7 @@ Unit* BattleBoard::getTargetByCondition(Unit* s, int code) {
         }
         const bool lowest = i % 2 == 0;
         int bestValue = lowest ? 1000000 : 0;
-        for (Unit* u : units) {
+        for (Unit* u : searchPool(s, allies)) {
             if (!isEligible(s, u, allies)) continue;
             const int v = statOf(u, i / 2);
             if (lowest ? v < bestValue : v > bestValue) {
@@ -183,17 +207,17 @@ Unit* BattleBoard::getTargetByCondition(Unit* s, int code) {
     if (code >= 10301 && code <= 10320) {
         const bool allies = code >= 10311;
         const int ability = (code - 10301) % 10;
-        return nearestWhere(s, [&](const Unit* u) { return isEligible(s, u, allies) && holdsAbility(u, ability); });
+        return nearestWhere(s, searchPool(s, allies), [&](const Unit* u) { return isEligible(s, u, allies) && holdsAbility(u, ability); });
     }
     if (code == 10321) {
-        for (Unit* u : units)
+        for (Unit* u : searchPool(s, false))
             if (isEligible(s, u, false) && Unit::isGiantBoss(u->classId)) return u;
         return nullptr;
     }
     if (code >= 10401 && code <= 10418) {
         const bool allies = code >= 10410;
         const float threshold = static_cast<float>(90 - 10 * ((code - 10401) % 9));
-        return nearestWhere(s, [&](const Unit* u) {
+        return nearestWhere(s, searchPool(s, allies), [&](const Unit* u) {
             if (u->maxHp <= 0 || hpPercent(u) > threshold) return false;
             // Allies in need count hidden and frozen.
             if (allies) return u != s && u->team == s->team && present(u) && u->alive && targetHeight(s, u) >= 0;
@@ -210,20 +234,20 @@ Unit* BattleBoard::getTargetByCondition(Unit* s, int code) {
     }
     switch (code) {
     case 10501:
-        return nearestWhere(s, [&](const Unit* u) {
+        return nearestWhere(s, searchPool(s, true), [&](const Unit* u) {
             return u != s && u->team == s->team && isBody(u) && u->classId <= 25 && targetHeight(s, u) >= 0;
         });
     case 10502:
-        return nearestWhere(s, [&](const Unit* u) { return u->team != s->team && isBody(u) && targetHeight(s, u) >= 0; });
+        return nearestWhere(s, searchPool(s, false), [&](const Unit* u) { return u->team != s->team && isBody(u) && targetHeight(s, u) >= 0; });
     case 10601:
-        return nearestWhere(s, [&](const Unit* u) {
+        return nearestWhere(s, searchPool(s, true), [&](const Unit* u) {
             return u != s && u->team == s->team && present(u) && u->alive && isDebuffCheckUnit(const_cast<Unit*>(u)) &&
                    targetHeight(s, u) >= 0;
         });
     case 10602:
-        return nearestWhere(s, [&](const Unit* u) { return isEligible(s, u, false) && isDebuffCheckUnit(const_cast<Unit*>(u)); });
+        return nearestWhere(s, searchPool(s, false), [&](const Unit* u) { return isEligible(s, u, false) && isDebuffCheckUnit(const_cast<Unit*>(u)); });
     case 10701:
-        return nearestWhere(s, [&](const Unit* u) {
+        return nearestWhere(s, searchPool(s, false), [&](const Unit* u) {
             return u->team != s->team && present(u) && u->alive && u->hidden && targetHeight(s, u) >= 0;
         });
     case 10702:
