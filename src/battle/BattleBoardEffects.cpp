@@ -253,7 +253,7 @@ void BattleBoard::drawBottle(engine::Node*, Unit* thrower) {
     const int skill = thrower->currentSkill;
     // Rebirth is thrown at a body that is still there.
     const bool rebirth = skill > 3;
-    const bool aimable = rebirth ? (target && target->isExistUnit() && !target->hidden && target->classId < ClassBlank)
+    const bool aimable = rebirth ? (target && target->isExistUnit() && !target->bodyGone && target->classId < ClassBlank)
                                  : canShootAt(target);
     if (!aimable) return;
     const Vec2 s = missileStart(thrower);

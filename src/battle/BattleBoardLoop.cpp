@@ -246,7 +246,7 @@ bool BattleBoard::classAllowsSkill(Unit* u, int k, Unit* t) {
         if (k == 2 && ownTeam(t)) return false;
     }
     if (c == 14) {
-        if (t->alive || !t->tile || t->tile->tileKind != TilePlain) return false;
+        if (!isBody(t) || !t->tile || t->tile->tileKind != TilePlain) return false;
         if (groundOfTeam2 > 23) return false;  // counts team 2 whatever the caster's side
     }
     if (c == 4 && k == 3 && ownTeam(t)) return false;
