@@ -93,18 +93,29 @@ void BM_WholeBattleAtNormalSpeed(benchmark::State& state) {
         state.ResumeTiming();
         using Clock = std::chrono::steady_clock;
         double firstMinute = 0, lastMinute = 0;
+        double firstUnits = 0, lastUnits = 0;  // living units summed over the frames of each minute
         int frames = 0;
         for (; frames < 36000 && b.board->battleClock > 0; ++frames) {
             if (frames % (20 * 60) == 0) place(b.board, wave, true, TeamPlayer);
             const auto t0 = Clock::now();
             engine::Director::getInstance()->mainLoop(kFrame);
             const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
-            if (frames < 3600) firstMinute += us;
-            if (frames >= 32400) lastMinute += us;
+            const double living = b.board->aliveCount[0] + b.board->aliveCount[1];
+            if (frames < 3600) {
+                firstMinute += us;
+                firstUnits += living;
+            }
+            if (frames >= 32400) {
+                lastMinute += us;
+                lastUnits += living;
+            }
         }
         state.counters["frames"] = frames;
         state.counters["firstMinuteUsPerFrame"] = firstMinute / 3600.0;
         state.counters["lastMinuteUsPerFrame"] = lastMinute / 3600.0;
+        // Per living unit, so the two minutes compare at equal counts.
+        state.counters["firstMinuteNsPerUnitFrame"] = firstUnits > 0 ? firstMinute * 1000.0 / firstUnits : 0.0;
+        state.counters["lastMinuteNsPerUnitFrame"] = lastUnits > 0 ? lastMinute * 1000.0 / lastUnits : 0.0;
         state.counters["unitsAtEnd"] = static_cast<double>(b.board->units.size());
         state.counters["actionsAtEnd"] =
             static_cast<double>(engine::Director::getInstance()->getActionManager()->getNumberOfRunningActions());

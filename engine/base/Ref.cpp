@@ -19,8 +19,6 @@ Ref::~Ref() { --gLive; }
 
 long Ref::liveObjects() { return gLive.load(); }
 
-void Ref::retain() { ++_referenceCount; }
-
 void Ref::release() {
     if (_referenceCount == 0) {
         logError("Ref::release: reference count is already 0; ignored");

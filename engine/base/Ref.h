@@ -15,7 +15,7 @@ public:
     Ref& operator=(const Ref&) = delete;
     virtual ~Ref();
 
-    void retain();
+    void retain() { ++_referenceCount; }
     void release();
     Ref* autorelease();
     unsigned getReferenceCount() const { return _referenceCount; }
