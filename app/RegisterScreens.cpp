@@ -4,6 +4,14 @@
 #include "army/HeroCardScene.h"
 #include "army/PubScene.h"
 #include "campaign/ManagementScene.h"
+#include "frontend/EndProcessScene.h"
+#include "frontend/EndingScene.h"
+#include "frontend/EpilogueScene.h"
+#include "frontend/PrologueScene.h"
+#include "frontend/SarnwickScene.h"
+#include "frontend/SelectDataScene.h"
+#include "frontend/TitleScene.h"
+#include "frontend/VelloranScene.h"
 #include "shell/DownloadScene.h"
 #include "shell/LoadingScene.h"
 #include "shell/ScreenTable.h"
@@ -17,4 +25,12 @@ void registerScreens() {
     ScreenTable::add(Screen::Pub, &PubScene::createScene);
     ScreenTable::add(Screen::Formation, &FormationScene::createScene);
     ScreenTable::add(Screen::Castle, &ManagementScene::createScene);
+    ScreenTable::add(Screen::MakerLogo, &VelloranScene::createScene);
+    ScreenTable::add(Screen::SeriesLogo, &SarnwickScene::createScene);
+    ScreenTable::add(Screen::Title, [] { return TitleScene::createScene(); });
+    ScreenTable::add(Screen::SaveSlots, &SelectDataScene::createScene);
+    ScreenTable::add(Screen::Prologue, &PrologueScene::createScene);
+    ScreenTable::add(Screen::Epilogue, &EpilogueScene::createScene);
+    ScreenTable::add(Screen::Credits, &EndingScene::createScene);
+    ScreenTable::add(Screen::Exit, &EndProcessScene::createScene);
 }

@@ -8,4 +8,5 @@ const char* applicationId();
 const char* leaderboardId();
 // The option window's community page.
 const char* communityUrl();
+const char* moreGamesUrl();
 }  // namespace BuildSettings

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
+#include "core/FileOperation.h"
 #include "core/JsonTables.h"
+#include "core/SaveStream.h"
 #include "core/UserData.h"
 #include "engine/2d/SpriteFrame.h"
 #include "engine/2d/Texture.h"
@@ -202,26 +205,51 @@ void DataManager::changeMyNation() {
     myNation = slot->nation;
 }
 
-void DataManager::makeNewData() {
+namespace {
+
+// Writes a new campaign and then the index. A failed write leaves both files
+// and the slot's summary as they were, and drops the campaign from memory.
+bool saveCampaignThenIndex(DataManager& data, SlotData& slot, const SlotData& before, int clearCount) {
+    UserData* user = UserData::getInstance();
+    const std::string path = FileOperation::getFilePath(data.currentSlot);
+    SaveBytes old;
+    const bool hadFile = SaveStream::readWhole(path, old) == SaveStream::ReadResult::Ok;
+    bool ok = user->saveGame();
+    if (ok && !data.saveSlotData(user->getRuledWorldCount(), user->gameDay, user->warFunds, user->orbs, clearCount)) {
+        ok = false;
+        bool restored = hadFile ? SaveStream::writeAtomic(path, old.data(), old.size()) : std::remove(path.c_str()) == 0;
+        if (!restored) engine::logError("DataManager: could not put back %s", path.c_str());
+    }
+    if (!ok) {
+        slot = before;
+        UserData::releaseInstance();
+    }
+    return ok;
+}
+
+}  // namespace
+
+bool DataManager::makeNewData() {
     getTodaytime();
     SlotData* slot = getSlotData(currentSlot);
     if (!slot) {
         engine::logError("DataManager::makeNewData: no slot %d", currentSlot);
-        return;
+        return false;
     }
+    const SlotData before = *slot;
     slot->used = true;
-    UserData* user = UserData::getNewInit();
-    user->saveGame();
-    saveSlotData(user->getRuledWorldCount(), user->gameDay, user->warFunds, user->orbs, 0);
+    UserData::getNewInit();
+    return saveCampaignThenIndex(*this, *slot, before, 0);
 }
 
-void DataManager::makeRestartData(bool cleared) {
+bool DataManager::makeRestartData(bool cleared) {
     getTodaytime();
     SlotData* slot = getSlotData(currentSlot);
     if (!slot) {
         engine::logError("DataManager::makeRestartData: no slot %d", currentSlot);
-        return;
+        return false;
     }
+    const SlotData before = *slot;
     slot->used = true;
     UserData* user = UserData::getNewInit();
     user->warFunds = slot->warFunds;
@@ -232,19 +260,24 @@ void DataManager::makeRestartData(bool cleared) {
     } else {
         user->clearCount = 0;
     }
-    user->saveGame();
-    saveSlotData(user->getRuledWorldCount(), user->gameDay, user->warFunds, user->orbs, user->clearCount);
+    return saveCampaignThenIndex(*this, *slot, before, user->clearCount);
 }
 
-void DataManager::deleteData() {
+bool DataManager::deleteData() {
     SlotData* slot = getSlotData(currentSlot);
     if (!slot) {
         engine::logError("DataManager::deleteData: no slot %d", currentSlot);
-        return;
+        return false;
     }
+    const SlotData before = *slot;
     slot->used = false;
     // The index goes first, so an interrupted delete never shows a used slot
     // without its campaign.
-    saveSlotData(0, 1, 0, 0, 0);
-    UserData::getNewInit()->saveGame();
+    if (!saveSlotData(0, 1, 0, 0, 0)) {
+        *slot = before;
+        return false;
+    }
+    if (!UserData::getNewInit()->saveGame())
+        engine::logWarning("DataManager::deleteData: slot %d is free, its old file stays", currentSlot);
+    return true;
 }

@@ -105,9 +105,10 @@ public:
     // A used slot whose files could not be loaded now holds a new campaign:
     // its summary says so at once (and the index is written).
     bool markSlotReplaced(int slot, const SlotData& freshCampaign);
-    void makeNewData();
-    void makeRestartData(bool cleared);
-    void deleteData();
+    // False, with the files and the summaries as they were, when a write fails.
+    bool makeNewData();
+    bool makeRestartData(bool cleared);
+    bool deleteData();
 
     // --- tables --------------------------------------------------------------
     void parseJsonData();

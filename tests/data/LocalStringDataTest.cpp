@@ -106,7 +106,7 @@ LoadedTable loadTable(const std::string& json) {
 // Every id a screen asks for.
 std::set<int> requiredIds() {
     std::set<int> ids;
-    for (int id = 10001; id <= 10754; ++id)
+    for (int id = 10001; id <= 10756; ++id)
         if (id != 10321 && id != 10324 && id != 10399) ids.insert(id);
     return ids;
 }

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "engine/base/Types.h"
+
+// The pictures and texts of a nation on the slot cards and the nation panel.
+struct NationCardArt {
+    const char* band;
+    const char* flag;
+    int descriptionText;
+    int nameText;
+    engine::Color3B nameColour;
+};
+
+// Nation 1..3; null for any other.
+const NationCardArt* nationCardArt(int nation);
