@@ -15,6 +15,8 @@
 #include "engine/2d/Director.h"
 #include "engine/2d/Label.h"
 #include "engine/2d/Scene.h"
+#include "engine/2d/Sprite.h"
+#include "engine/2d/SpriteFrame.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
