@@ -18,6 +18,8 @@
 #include "frontend/SelectDataScene.h"
 #include "shell/ScrollMenu.h"
 
+using FrontEndNodes::frame;
+
 namespace {
 
 constexpr const char* kCardFont = "fonts/Trebuchet MS Bold Italic.ttf";
@@ -32,8 +34,6 @@ engine::Label* cardLabel(engine::Node* card, const std::string& text, float size
     card->addChild(label, 2);
     return label;
 }
-
-engine::Sprite* frame(const char* name) { return engine::Sprite::createWithSpriteFrameName(name); }
 
 }  // namespace
 
@@ -83,12 +83,7 @@ engine::MenuItem* DataListLayer::makeCard(int n) {
                                               engine::menuCallback(this, &DataListLayer::startCallback));
         const engine::Size cs = card->getContentSize();
         if (const NationCardArt* art = nationCardArt(s->nation)) {
-            engine::Sprite* band = frame(art->band);
-            band->setPosition(engine::Vec2(cs.width / 2, cs.height / 2));
-            card->addChild(band, 1);
-            engine::Sprite* flag = frame(art->flag);
-            flag->setPosition(engine::Vec2(cs.width / 2, cs.height - 110));
-            card->addChild(flag, 2);
+            addNationArt(card, *art);
         } else {
             engine::logWarning("DataListLayer: slot %d names no nation (%d)", n, s->nation);
         }

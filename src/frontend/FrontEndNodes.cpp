@@ -20,6 +20,16 @@ engine::Sprite* addCentredPicture(engine::Node* parent, const std::string& file,
     return picture;
 }
 
+engine::Sprite* frame(const std::string& name) { return engine::Sprite::createWithSpriteFrameName(name); }
+
+engine::MenuItemSprite* button(const char* normal, const char* selected, const engine::MenuCallback& callback) {
+    return engine::MenuItemSprite::create(frame(normal), frame(selected), callback);
+}
+
+void disableSender(engine::Ref* sender) {
+    if (auto* item = dynamic_cast<engine::MenuItem*>(sender)) item->setEnabled(false);
+}
+
 void playClick() { engine::AudioEngine::playEffect("sound/se_click1.wav", false, 1.0f, 0.0f, 1.0f); }
 
 }  // namespace FrontEndNodes

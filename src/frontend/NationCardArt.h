@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/2d/Node.h"
 #include "engine/base/Types.h"
 
 // The pictures and texts of a nation on the slot cards and the nation panel.
@@ -13,3 +14,6 @@ struct NationCardArt {
 
 // Nation 1..3; null for any other.
 const NationCardArt* nationCardArt(int nation);
+
+// The nation's band at the card's centre and its flag near the top.
+void addNationArt(engine::Node* card, const NationCardArt& art);

@@ -13,13 +13,10 @@
 #include "frontend/ScreenKeys.h"
 #include "shell/GoogleAnalyticsTracker.h"
 
+using FrontEndNodes::button;
+using FrontEndNodes::frame;
+
 namespace {
-
-engine::Sprite* frame(const char* name) { return engine::Sprite::createWithSpriteFrameName(name); }
-
-engine::MenuItemSprite* button(const char* normal, const char* selected, const engine::MenuCallback& callback) {
-    return engine::MenuItemSprite::create(frame(normal), frame(selected), callback);
-}
 
 float descriptionSize(int language) {
     if (language == LanguageKorean) return 15;
@@ -118,12 +115,7 @@ void SelectDataScene::addNationPanel() {
         card->setTag(nation);
         card->setPosition(engine::Vec2(-300.0f + 300.0f * static_cast<float>(nation - 1), 0));
         const engine::Size cs = card->getContentSize();
-        engine::Sprite* band = frame(art->band);
-        band->setPosition(engine::Vec2(cs.width / 2, cs.height / 2));
-        card->addChild(band, 1);
-        engine::Sprite* flag = frame(art->flag);
-        flag->setPosition(engine::Vec2(cs.width / 2, cs.height - 110));
-        card->addChild(flag, 2);
+        addNationArt(card, *art);
         engine::Label* description = engine::Label::createWithTTF(
             _data->getLocalStringData(art->descriptionText), "fonts/NotoSansCJKjp-Medium.otf",
             descriptionSize(_data->language), engine::Size(240, 190), engine::TextHAlignment::LEFT,

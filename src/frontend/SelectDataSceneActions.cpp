@@ -15,19 +15,18 @@
 
 // What the slot screen's buttons, cards and popups do.
 
+using FrontEndNodes::disableSender;
+
+using FrontEndNodes::kCancelText;
+using FrontEndNodes::kOkText;
+
 namespace {
 
-constexpr int kCancelText = 10040;
-constexpr int kOkText = 10041;
 constexpr int kDeleteQuestion = 10394;
 constexpr int kDeleteText = 10395;
 constexpr int kNewGameQuestion = 10396;
 constexpr int kGameOverQuestion = 10397;
 constexpr int kClearedQuestion = 10398;
-
-void disableSender(engine::Ref* sender) {
-    if (auto* item = dynamic_cast<engine::MenuItem*>(sender)) item->setEnabled(false);
-}
 
 using SceneChange::Screen;
 

@@ -20,19 +20,14 @@
 #include "shell/PopupLayer.h"
 #include "shell/ScreenTable.h"
 
+using FrontEndNodes::button;
+using FrontEndNodes::disableSender;
+
+using FrontEndNodes::kCancelText;
+using FrontEndNodes::kOkText;
+
 namespace {
 
-engine::MenuItemSprite* button(const char* normal, const char* selected, const engine::MenuCallback& callback) {
-    return engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName(normal),
-                                          engine::Sprite::createWithSpriteFrameName(selected), callback);
-}
-
-void disableSender(engine::Ref* sender) {
-    if (auto* item = dynamic_cast<engine::MenuItem*>(sender)) item->setEnabled(false);
-}
-
-constexpr int kCancelText = 10040;
-constexpr int kOkText = 10041;
 constexpr int kExitText = 10402;
 constexpr int kCloudSaveText = 10405;
 constexpr int kCloudLoadText = 10406;

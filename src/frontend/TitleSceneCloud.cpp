@@ -45,7 +45,7 @@ void TitleScene::pop_cloudSaveCallback(engine::Ref* sender) { startTransfer(send
 void TitleScene::pop_cloudLoadCallback(engine::Ref* sender) { startTransfer(sender, Transfer::Load); }
 
 void TitleScene::startTransfer(engine::Ref* sender, Transfer kind) {
-    if (auto* item = dynamic_cast<engine::MenuItem*>(sender)) item->setEnabled(false);
+    FrontEndNodes::disableSender(sender);
     if (transferRunning || _leaving) return;
     transferRunning = true;
     _transfer = kind;
