@@ -5,8 +5,9 @@
 #include "engine/actions/ActionInterval.h"
 #include "engine/platform/Platform.h"
 #include "frontend/FrontEndNodes.h"
+#include "shell/SceneWithLayer.h"
 
-engine::Scene* EndProcessScene::createScene() { return FrontEndNodes::sceneWith<EndProcessScene>(); }
+engine::Scene* EndProcessScene::createScene() { return sceneWithLayer<EndProcessScene>(); }
 
 bool EndProcessScene::init() {
     if (!LayerColor::initWithColor(engine::Color4B(255, 255, 255, 255))) return false;

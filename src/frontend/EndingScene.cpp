@@ -7,10 +7,11 @@
 #include "engine/actions/ActionInterval.h"
 #include "engine/audio/AudioEngine.h"
 #include "frontend/FrontEndNodes.h"
+#include "shell/SceneWithLayer.h"
 #include "shell/GoogleAnalyticsTracker.h"
 #include "shell/ScreenTable.h"
 
-engine::Scene* EndingScene::createScene() { return FrontEndNodes::sceneWith<EndingScene>(); }
+engine::Scene* EndingScene::createScene() { return sceneWithLayer<EndingScene>(); }
 
 bool EndingScene::init() {
     if (!Layer::init()) return false;

@@ -18,6 +18,7 @@
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListenerTouch.h"
 #include "frontend/FrontEndNodes.h"
+#include "shell/SceneWithLayer.h"
 #include "frontend/ScreenKeys.h"
 #include "shell/AchievementIds.h"
 #include "shell/NativeUtils.h"
@@ -45,7 +46,7 @@ std::string flagFrame(const char* prefix, int n) {
 
 }  // namespace
 
-engine::Scene* EpilogueScene::createScene() { return FrontEndNodes::sceneWith<EpilogueScene>(); }
+engine::Scene* EpilogueScene::createScene() { return sceneWithLayer<EpilogueScene>(); }
 
 
 bool EpilogueScene::init() {

@@ -13,22 +13,6 @@ namespace FrontEndNodes {
 constexpr int kCancelText = 10040;
 constexpr int kOkText = 10041;
 
-// Builds a screen layer of type T (construct, init, autorelease) inside a new
-// scene; a failed layer is simply not added.
-template <class T>
-engine::Scene* sceneWith() {
-    engine::Scene* scene = engine::Scene::create();
-    if (!scene) return nullptr;
-    T* layer = new (std::nothrow) T();
-    if (layer && layer->init()) {
-        layer->autorelease();
-        scene->addChild(layer);
-    } else {
-        delete layer;
-    }
-    return scene;
-}
-
 // The visible area's centre.
 engine::Vec2 visibleCentre();
 

@@ -12,11 +12,12 @@
 #include "engine/event/EventListenerKeyboard.h"
 #include "engine/event/EventListenerTouch.h"
 #include "frontend/FrontEndNodes.h"
+#include "shell/SceneWithLayer.h"
 #include "frontend/ScreenKeys.h"
 #include "shell/GoogleAnalyticsTracker.h"
 #include "shell/ScreenTable.h"
 
-engine::Scene* PrologueScene::createScene() { return FrontEndNodes::sceneWith<PrologueScene>(); }
+engine::Scene* PrologueScene::createScene() { return sceneWithLayer<PrologueScene>(); }
 
 
 bool PrologueScene::init() {

@@ -3,9 +3,10 @@
 #include "core/DataManager.h"
 #include "engine/audio/AudioEngine.h"
 #include "frontend/FrontEndNodes.h"
+#include "shell/SceneWithLayer.h"
 #include "shell/ScreenTable.h"
 
-engine::Scene* SarnwickScene::createScene() { return FrontEndNodes::sceneWith<SarnwickScene>(); }
+engine::Scene* SarnwickScene::createScene() { return sceneWithLayer<SarnwickScene>(); }
 
 bool SarnwickScene::init() {
     if (!LayerColor::initWithColor(engine::Color4B(255, 255, 255, 255))) return false;

@@ -9,6 +9,7 @@
 #include "engine/event/EventListenerTouch.h"
 #include "frontend/DataListLayer.h"
 #include "frontend/FrontEndNodes.h"
+#include "shell/SceneWithLayer.h"
 #include "frontend/NationCardArt.h"
 #include "frontend/ScreenKeys.h"
 #include "shell/GoogleAnalyticsTracker.h"
@@ -26,7 +27,7 @@ float descriptionSize(int language) {
 
 }  // namespace
 
-engine::Scene* SelectDataScene::createScene() { return FrontEndNodes::sceneWith<SelectDataScene>(); }
+engine::Scene* SelectDataScene::createScene() { return sceneWithLayer<SelectDataScene>(); }
 
 
 bool SelectDataScene::init() {

@@ -3,9 +3,10 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "frontend/FrontEndNodes.h"
+#include "shell/SceneWithLayer.h"
 #include "shell/ScreenTable.h"
 
-engine::Scene* VelloranScene::createScene() { return FrontEndNodes::sceneWith<VelloranScene>(); }
+engine::Scene* VelloranScene::createScene() { return sceneWithLayer<VelloranScene>(); }
 
 bool VelloranScene::init() {
     engine::log("[VelloranScene::init]");
