@@ -3,6 +3,7 @@
 #include "battle/BattleBoard.h"
 #include "battle/MapTile.h"
 #include "battle/Unit.h"
+#include "battle/BuildingPicture.h"
 #include "battle/CastleBoardOwner.h"
 #include "core/BuildLines.h"
 #include "core/CastleObj.h"
@@ -103,7 +104,7 @@ void BattleBoard::bindSlotCallback(engine::Menu* menu) {
     int layer = userData->getCastleBuildInfo(dataManager->defenderCastleIndex, slot, 0);
     int days = userData->getCastleBuildInfo(dataManager->defenderCastleIndex, slot, 2);
     void (BattleBoard::*callback)(engine::Ref*) = &BattleBoard::upgradeCallback;
-    if (layer == 0)
+    if (layer == 0 || !BuildingPicture::pictureOfKind(BuildLines::getbuildIndexByLayer(layer)))
         callback = &BattleBoard::buildCallback;
     else if (days > 0)
         callback = &BattleBoard::buildCancelCallback;

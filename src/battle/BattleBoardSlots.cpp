@@ -38,6 +38,11 @@ void BattleBoard::buildSlots() {
         }
         const int kind = BuildLines::getbuildIndexByLayer(layer);
         const int classId = BuildLines::getClassIDByLayer(layer);
+        if (!BuildingPicture::pictureOfKind(kind)) {
+            engine::logWarning("BattleBoard: slot %d holds the unknown layer %d; it is shown empty", slot, layer);
+            addEmptyBuildMenu(pos, tag);
+            continue;
+        }
         if (days == -1)
             addBuildMenu(pos, kind, classId, level, tag, false, true, false);
         else if (days > 0)

@@ -207,6 +207,20 @@ TEST_F(ManagementTest, EditMenuKindsFollowTheSlotAndLevelThirtyStops) {
     EXPECT_EQ(scene->orbsPriceLabel->getString(), "-27");
 }
 
+TEST_F(ManagementTest, ASlotOfAnUnknownLayerIsShownEmptyAndCanBeBuiltOn) {
+    setSlot(2, 2500, 3, 0);
+    open();
+    bool warned = false;
+    for (const auto& line : engine::Log::lines())
+        if (line.level == engine::LogLevel::Warning && line.text.find("unknown layer 2500") != std::string::npos) warned = true;
+    EXPECT_TRUE(warned);
+    auto* item = static_cast<engine::MenuItemSprite*>(slotItem(2));
+    EXPECT_EQ(static_cast<engine::Sprite*>(item->getNormalImage())->getSpriteFrameName(), "btn_build_n.png");
+    tapSlot(2);
+    EXPECT_EQ(scene->popupMode, ManagementScene::PopupBuildList);
+    EXPECT_EQ(scene->editMenu, nullptr);
+}
+
 TEST_F(ManagementTest, CancellingAnUpgradeAndDemolishingRefundNothing) {
     setSlot(0, BuildingMarket, 3, -1);
     setSlot(1, BuildingEther, 0, 2);
