@@ -129,6 +129,25 @@ INSTANTIATE_TEST_SUITE_P(
                       PayCase{"OrbsUpgradeExact", true, true, 0}, PayCase{"OrbsUpgradeEnough", true, true, 500}),
     [](const ::testing::TestParamInfo<PayCase>& info) { return std::string(info.param.name); });
 
+TEST_F(ManagementTest, AnEtherBuildingBoughtWithOrbsRaisesTheRateAtOnce) {
+    open();
+    EXPECT_FLOAT_EQ(scene->exchangeRate, 12.5f);
+    tapSlot(0);
+    scene->buildUnitObject(BuildingEther, 0);
+    scene->buildByOrbsCallback(nullptr);
+    EXPECT_FLOAT_EQ(scene->exchangeRate, 12.625f);
+    EXPECT_EQ(scene->exchangeRateLabel->getString(), engine::TextUtils::format("Exchange Rate x %.2f", 12.625f));
+    using engine::ArgKind;
+    EXPECT_NE(scene->incomeLabel->getString().find(
+                  engine::TextUtils::formatChecked(text(10334), {ArgKind::Int, ArgKind::Int}, {166, 214})),
+              std::string::npos);
+    // An exchange master in the castle: x 1.2.
+    HeroInfo* master = user->getHeroInfo(40);  // castle ability 2027
+    master->nation = user->myNation;
+    master->castleNo = kCastleNo;
+    EXPECT_FLOAT_EQ(scene->computeExchangeRate(), 12.625f * 1.2f);
+}
+
 TEST_F(ManagementTest, ABuildMasterFinishesANewBuildingInOneDay) {
     HeroInfo* master = user->getHeroInfo(37);  // castle ability 2026
     master->nation = user->myNation;
