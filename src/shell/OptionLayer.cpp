@@ -195,6 +195,9 @@ void OptionLayer::showUrlPop(bool show) {
     }
     webView->stopAllActions();
     slide(webView, show);
+    // Hidden with the window closed: no panel is open any more.
+    PanelHost* host = PanelHost::hostOf(this);
+    if (!show && !shown && host && host->openPanelId == panelId) host->openPanelId = PanelNone;
 }
 
 void OptionLayer::pauseCallback(Ref*) {

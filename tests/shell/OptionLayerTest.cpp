@@ -230,7 +230,13 @@ TEST_F(OptionLayerTest, TheCommunityPageLoadsOnceAndIsPutAwayWithTheWindow) {
     stepSeconds(0.6f);
     EXPECT_TRUE(o->urlShown);
     EXPECT_EQ(o->webView->getPosition(), engine::Vec2(0, 0));
+    EXPECT_EQ(host->openPanelId, PanelOption);
+    o->showCommunityPopCallback(nullptr);
+    EXPECT_FALSE(o->urlShown);
+    EXPECT_EQ(host->openPanelId, PanelNone) << "hidden by its own button";
+    o->showCommunityPopCallback(nullptr);
     o->closeUrlCallback(nullptr);
+    EXPECT_EQ(host->openPanelId, PanelNone);
     o->showCommunityPopCallback(nullptr);
     EXPECT_EQ(o->webView->getLoadCount(), 1);
     host->funds->showPopCallback(nullptr);
