@@ -25,6 +25,7 @@
 #include "engine/event/EventListenerKeyboard.h"
 #include "engine/event/EventListenerTouch.h"
 #include "engine/platform/KeyValueStore.h"
+#include "shell/CounterLabel.h"
 #include "shell/GoogleAnalyticsTracker.h"
 #include "shell/PanelChrome.h"
 #include "shell/SceneWithLayer.h"
@@ -257,16 +258,8 @@ void FormationScene::buildNotice() {
 void FormationScene::update(float) { stepCounters(); }
 
 void FormationScene::stepCounters() {
-    const int orbs = RollingCounter::stepMoney(shownOrbs, userData->orbs);
-    if (orbs != shownOrbs) {
-        shownOrbs = orbs;
-        orbsLabel->setString(engine::TextUtils::format("%d", shownOrbs));
-    }
-    const int funds = RollingCounter::stepMoney(shownWarFunds, userData->warFunds);
-    if (funds != shownWarFunds) {
-        shownWarFunds = funds;
-        warFundsLabel->setString(engine::TextUtils::format("%d", shownWarFunds));
-    }
+    CounterLabel::roll(shownOrbs, RollingCounter::stepMoney(shownOrbs, userData->orbs), orbsLabel);
+    CounterLabel::roll(shownWarFunds, RollingCounter::stepMoney(shownWarFunds, userData->warFunds), warFundsLabel);
 }
 
 // --- panels and keys ----------------------------------------------------------------
