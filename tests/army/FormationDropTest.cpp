@@ -73,6 +73,7 @@ struct DropCase {
     int smokeSounds;
     int equipSounds;
 };
+void PrintTo(const DropCase& c, std::ostream* os) { *os << c.name; }
 
 // Board 1: a soldier A (serial 1001, 10103 -> 20102) on (1, 1) and an archer
 // O (1002, 10101 -> 20103) on (2, 1). The strip card is the healer's (class 5),

@@ -60,6 +60,7 @@ struct PayCase {
     bool upgrade;
     int purseDelta;  // purse = price + delta; AP short when INT_MIN
 };
+void PrintTo(const PayCase& c, std::ostream* os) { *os << c.name; }
 
 class ManagementPayTest : public ManagementTest, public ::testing::WithParamInterface<PayCase> {};
 
