@@ -344,11 +344,15 @@ void BattleBoard::searchingTargetProcess(Unit* u) {
     }
     // Nothing to do: march on the wall of the unit's own row, or on the blanks.
     if (onPlain(u) && getCurrentTileAtPos(u->getPosition(), false)) {
-        const int row = std::clamp(u->tile->row, 2, 9);
-        u->target = u->attackSide ? wallUnits.at(static_cast<size_t>(row - 2)) : (row < 6 ? blankUnits[1] : blankUnits[0]);
-        u->ruleIndex = kForcedMarch;
-        u->aiPhase = 2;
-        return;
+        const size_t wall = static_cast<size_t>(std::clamp(u->tile->row, 2, 9) - 2);
+        Unit* goal = u->attackSide ? (wall < wallUnits.size() ? wallUnits.at(wall) : nullptr)
+                                   : (u->tile->row < 6 ? blankUnits[1] : blankUnits[0]);
+        if (goal) {
+            u->target = goal;
+            u->ruleIndex = kForcedMarch;
+            u->aiPhase = 2;
+            return;
+        }
     }
     if (u->actionState != ActionIdle) toIdleAction(u, u);
 }
