@@ -44,7 +44,7 @@ const char* CommandLine::usage() {
            "                  [--download-steps a,b,..] [--sign-in succeed|fail] [--billing buy|cancel]\n"
            "                  [--coupon 0..6] [--video 0|1] [--answer-delay N] [--answer-thread main|worker]\n"
            "                  [--cloud-folder DIR]\n"
-           "  --seconds N   game time to run, 0..86400 (default 5)\n"
+           "  --seconds N   game time to play at most, 0..86400 (default 120)\n"
            "  --data DIR    the data folder (default ~/.local/share/<application id>)\n"
            "  every option also takes the form --name=value\n";
 }

@@ -13,7 +13,7 @@ struct CommandLine {
     Outcome outcome = Outcome::Run;
     std::string refusal;  // the one line that says why, when refused
 
-    double seconds = 5.0;  // game time of a run
+    double seconds = 120.0;  // game time of a run at most
     int frameWidth = 960;
     int frameHeight = 640;
     std::string dataFolder;  // empty: the default folder

@@ -18,11 +18,16 @@
 #include "host/CallSurface.h"
 #include "host/DesktopHost.h"
 #include "RegisterScreens.h"
+#include "driver/Input.h"
+#include "driver/LaunchPlayer.h"
+#include "driver/RunReport.h"
 #include "shell/GameApplication.h"
 #include "CommandLine.h"
 
 // Desktop program: boots the engine with the desktop host, starts the game and
-// runs it headless for a number of seconds of game time.
+// plays it headless as a new player, by taps, until the world map is entered
+// or the game time runs out; then prints what it saw. Exit status 0 at the
+// world map, 1 when it stopped elsewhere, 2 on bad usage.
 //
 //   ambervault [--seconds N] [--frame WxH] [--data DIR] [host options, e.g. --billing cancel]
 
@@ -51,7 +56,7 @@ bool prepareDataFolder(const std::string& folder) {
     return true;
 }
 
-void runGame(const CommandLine& options) {
+int runGame(const CommandLine& options) {
     auto& files = engine::FileAccess::shared();
     files.setAssetRoots({AMV_ASSETS_DIR});
     files.setWritablePath(options.dataFolder);
@@ -73,16 +78,26 @@ void runGame(const CommandLine& options) {
     registerScreens();
     GameApplication* app = nativeAppStart();
     desktopHost.launch();
+    LaunchPlayer player;
     if (!app->run()) {
         engine::logError("the application did not start");
     } else {
         auto* director = engine::Director::getInstance();
         const float dt = 1.0f / 60.0f;
         const long frames = static_cast<long>(options.seconds * 60.0 + 0.5);
+        driver::setFrameStepper([&desktopHost, director](float step) {
+            desktopHost.tick();
+            director->mainLoop(step);
+        });
         for (long frame = 0; frame < frames && !director->hasEnded(); ++frame) {
+            player.act();
+            if (player.reachedWorldMap() || !player.stuck().empty()) break;
             desktopHost.tick();
             director->mainLoop(dt);
         }
+        std::fputs(RunReport::summary(player, RunReport::count(engine::Log::lines()), director->getTotalTime()).c_str(),
+                   stdout);
+        driver::setFrameStepper(nullptr);
         if (!director->hasEnded()) {
             director->end();
             director->mainLoop(dt);
@@ -91,6 +106,7 @@ void runGame(const CommandLine& options) {
     desktopHost.waitForWorker();
     host::installHost(nullptr);
     engine::Director::destroyInstance();
+    return player.reachedWorldMap() ? 0 : 1;
 }
 
 }  // namespace
@@ -107,7 +123,9 @@ int main(int argc, char** argv) {
     }
     if (options.dataFolder.empty()) options.dataFolder = defaultDataFolder();
     if (!prepareDataFolder(options.dataFolder)) return 1;
-    runGame(options);
-    engine::Platform::exitProcess(0);
-    return 0;
+    // The run reports its own lines; the game's log is kept for the summary.
+    engine::Log::setCapture(true);
+    const int status = runGame(options);
+    engine::Platform::exitProcess(status);
+    return status;
 }

@@ -104,6 +104,7 @@ bool TitleScene::init() {
     auto* start = button("btn_startGameHD_n.png", "btn_startGameHD_s.png",
                          engine::menuCallback(this, &TitleScene::menuStartCallback));
     start->setPosition(engine::Vec2(0, 80));
+    start->setName("start");
     auto* moreGames = button("btn_moreGamesHD_n.png", "btn_moreGamesHD_s.png",
                              engine::menuCallback(this, &TitleScene::menuMoreGamesCallback));
     moreGames->setPosition(engine::Vec2(-5, 0));

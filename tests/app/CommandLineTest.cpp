@@ -90,8 +90,9 @@ const CommandCase kCases[] = {
     {"MissingValue", "--seconds", 2, "ambervault: missing value for --seconds", true},
     {"MissingValueBeforeTheNextOption", "--seconds --coupon 1", 2, "ambervault: missing value for --seconds", true},
     {"MissingHostValue", "--seconds 0 --coupon", 2, "ambervault: missing value for --coupon", true},
-    {"BothSyntaxesWithSpaces", "--seconds 0.1 --frame 480x320 --coupon 3 --billing cancel", 0, "", false},
-    {"BothSyntaxesWithEquals", "--seconds=0.1 --frame=480x320 --coupon=3 --billing=cancel", 0, "", false},
+    // Accepted: the run starts, and stops long before the world map.
+    {"BothSyntaxesWithSpaces", "--seconds 0.1 --frame 480x320 --coupon 3 --billing cancel", 1, "", false},
+    {"BothSyntaxesWithEquals", "--seconds=0.1 --frame=480x320 --coupon=3 --billing=cancel", 1, "", false},
     {"HostRefusesAValue", "--coupon=9", 2, "ambervault: bad value for --coupon: 9 (want 0..6)", true},
     {"HostRefusesAValueWithSpace", "--sign-in maybe", 2,
      "ambervault: bad value for --sign-in: maybe (want succeed or fail)", true},

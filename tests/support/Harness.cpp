@@ -1,6 +1,7 @@
 #include "support/Harness.h"
 
 #include <filesystem>
+#include <map>
 #include <random>
 
 #include "core/DataManager.h"
@@ -17,9 +18,11 @@
 #include "engine/2d/Texture.h"
 #include "engine/base/Random.h"
 #include "engine/base/TaskQueue.h"
+#include "engine/event/EventDispatcher.h"
 #include "engine/platform/Application.h"
 #include "engine/ui/WebView.h"
 #include "host/CallSurface.h"
+#include "support/Input.h"
 
 namespace testing_support {
 
@@ -47,10 +50,8 @@ void EngineTest::boot(const BootOptions& options) {
     _writable = dir.string() + "/";
     engine::GLView::setDefaultFrameSize(options.frameSize);
 
-    auto& files = engine::FileAccess::shared();
-    files.reset();
-    files.setAssetRoots(options.assetRoots ? *options.assetRoots : std::vector<std::string>{AMV_ASSETS_DIR});
-    files.setWritablePath(_writable);
+    _options = options;
+    setUpFiles();
     engine::KeyValueStore::shared().reset();
     engine::AudioEngine::reset();
     engine::Platform::setExitIntercept(true);
@@ -73,16 +74,60 @@ void EngineTest::boot(const BootOptions& options) {
     engine::AudioEngine::setRecording(true);
     engine::AudioEngine::setFrameCounter([] { return engine::Director::getInstance()->getFrameIndex(); });
 
+    installNewHost(options.archivePath);
+    driver::setFrameStepper([](float dt) { stepOneFrame(dt); });
+    _booted = true;
+}
+
+void EngineTest::setUpFiles() {
+    auto& files = engine::FileAccess::shared();
+    files.reset();
+    files.setAssetRoots(_options.assetRoots ? *_options.assetRoots : std::vector<std::string>{AMV_ASSETS_DIR});
+    files.setWritablePath(_writable);
+}
+
+void EngineTest::installNewHost(const std::optional<std::string>& archivePath) {
     _host = std::make_unique<host::RecordingHost>();
     _host->setFrameCounter([] {
         engine::Director* d = engine::Director::peekInstance();
         return d ? d->getFrameIndex() : 0L;
     });
-    _host->setArchivePath(options.archivePath);
+    _host->setArchivePath(archivePath);
     _host->setArchivePathSink([](const std::string& path) { engine::FileAccess::shared().setArchivePath(path); });
     host::installHost(_host.get());
     gFrameHost = _host.get();
-    _booted = true;
+}
+
+void EngineTest::relaunchProcess() {
+    if (!_booted) {
+        ADD_FAILURE() << "relaunchProcess: the harness is not booted";
+        return;
+    }
+    // A dying process takes its listeners along; no screen removes them.
+    if (engine::Director* d = engine::Director::peekInstance()) d->getEventDispatcher()->removeAllEventListeners();
+    engine::Director::destroyInstance();
+    engine::AutoreleasePool::drain();
+    restartGameProcess();
+    _host->waitForWorker();
+    host::installHost(nullptr);
+    engine::TaskQueue::clear();
+
+    // What outlives the process: the device's account and the cloud.
+    const std::map<int, std::vector<uint8_t>> cloud = _host->cloudCopies();
+    const bool signedIn = _host->signedIn();
+    const host::FaithfulHost::Answers answers = _host->answers();
+    const std::optional<std::string> archive = _host->archivePath();
+    installNewHost(archive);
+    for (const auto& [index, bytes] : cloud) _host->setCloudCopy(index, bytes);
+    _host->setSignedIn(signedIn);
+    _host->answers() = answers;
+
+    // The engine's state of the old process: caches, the open archive, sound.
+    resetEngineCaches();
+    setUpFiles();
+    engine::AudioEngine::reset();
+    engine::AudioEngine::setRecording(true);
+    engine::AudioEngine::setFrameCounter([] { return engine::Director::getInstance()->getFrameIndex(); });
 }
 
 void EngineTest::restartGameProcess() {
@@ -125,6 +170,7 @@ void EngineTest::shutdown() {
     _writable.clear();
     engine::FileAccess::shared().reset();
     engine::Platform::reset();
+    driver::setFrameStepper(nullptr);
     _booted = false;
 }
 

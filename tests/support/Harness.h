@@ -82,10 +82,21 @@ protected:
     // Teardown does it too.
     void restartGameProcess();
 
+    // The process ends and a new one starts on the same data folder: the
+    // screens go first (their listeners with them, as when the process dies),
+    // then the game's singletons, the queued answers and the engine's state; a
+    // fresh recording host answers the new launch, keeping what lives outside
+    // the process (the cloud copies, the sign-in state) and the answers set.
+    // Start the game again: nativeAppStart()->run() and recordingHost().launch.
+    void relaunchProcess();
+
 private:
     void shutdown();
+    void installNewHost(const std::optional<std::string>& archivePath);
+    void setUpFiles();
     void resetEngineCaches();
     std::string _writable;
+    BootOptions _options;
     std::unique_ptr<host::RecordingHost> _host;
     std::vector<std::string> _expectedErrors;
     bool _booted = false;

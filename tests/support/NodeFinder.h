@@ -1,28 +1,9 @@
 #pragma once
 
-#include <functional>
-#include <string>
-#include <vector>
-
-#include "engine/2d/Node.h"
+// The finders and input helpers live in the driver library, which the
+// desktop run shares; tests reach them under their old names.
+#include "driver/NodeFinder.h"
 
 namespace testing_support {
-
-// Finds nodes in the running scene (and the incoming one during a transition),
-// in draw order.
-std::vector<engine::Node*> findNodes(const std::function<bool(engine::Node*)>& match);
-std::vector<engine::Node*> findByType(const std::string& typeName);
-engine::Node* findByName(const std::string& name);
-engine::Node* findByTag(int tag);
-// Labels (text labels and character-map labels) whose text equals `text`.
-engine::Node* findLabelWithText(const std::string& text);
-
-template <class T>
-std::vector<T*> findAll() {
-    std::vector<T*> out;
-    for (engine::Node* n : findNodes([](engine::Node* n) { return dynamic_cast<T*>(n) != nullptr; }))
-        out.push_back(static_cast<T*>(n));
-    return out;
-}
-
+using namespace driver;
 }  // namespace testing_support

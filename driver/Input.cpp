@@ -1,15 +1,17 @@
-#include "support/Input.h"
+#include "driver/Input.h"
 
 #include "engine/2d/Director.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListenerKeyboard.h"
 #include "engine/event/Touch.h"
-#include "support/Harness.h"
 
-namespace testing_support {
+namespace driver {
 namespace {
+std::function<void(float)> gStep;
 engine::EventDispatcher* dispatcher() { return engine::Director::getInstance()->getEventDispatcher(); }
 }  // namespace
+
+void setFrameStepper(std::function<void(float dt)> step) { gStep = std::move(step); }
 
 void tapAt(const engine::Vec2& point) {
     dispatcher()->dispatchTouch(engine::TouchPhase::Began, 0, point);
@@ -24,7 +26,10 @@ void drag(const std::vector<engine::Vec2>& path, float dt) {
     if (path.empty()) return;
     dispatcher()->dispatchTouch(engine::TouchPhase::Began, 0, path.front());
     for (size_t i = 1; i < path.size(); ++i) {
-        stepOneFrame(dt);
+        if (gStep)
+            gStep(dt);
+        else
+            engine::Director::getInstance()->mainLoop(dt);
         dispatcher()->dispatchTouch(engine::TouchPhase::Moved, 0, path[i]);
     }
     dispatcher()->dispatchTouch(engine::TouchPhase::Ended, 0, path.back());
@@ -44,4 +49,4 @@ void touch(engine::TouchPhase phase, int id, const engine::Vec2& point) {
     dispatcher()->dispatchTouch(phase, id, point);
 }
 
-}  // namespace testing_support
+}  // namespace driver

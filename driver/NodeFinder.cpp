@@ -1,10 +1,10 @@
-#include "support/NodeFinder.h"
+#include "driver/NodeFinder.h"
 
 #include "engine/2d/Director.h"
 #include "engine/2d/Label.h"
 #include "engine/2d/Scene.h"
 
-namespace testing_support {
+namespace driver {
 
 std::vector<engine::Node*> findNodes(const std::function<bool(engine::Node*)>& match) {
     std::vector<engine::Node*> out;
@@ -33,9 +33,9 @@ engine::Node* findByTag(int tag) {
     return all.empty() ? nullptr : all.front();
 }
 
-}  // namespace testing_support
+}  // namespace driver
 
-namespace testing_support {
+namespace driver {
 
 engine::Node* findLabelWithText(const std::string& text) {
     auto all = findNodes([&](engine::Node* n) {
@@ -46,4 +46,4 @@ engine::Node* findLabelWithText(const std::string& text) {
     return all.empty() ? nullptr : all.front();
 }
 
-}  // namespace testing_support
+}  // namespace driver
