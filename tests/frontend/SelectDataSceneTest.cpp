@@ -258,6 +258,27 @@ TEST_F(SelectDataTest, DeletingASlotRebuildsTheScreenWithThatCardEmpty) {
     EXPECT_FALSE(DataManager::getInstance()->getSlotData(3)->used) << "the index was written";
 }
 
+TEST_F(SelectDataTest, AFailedWriteOnDeleteKeepsTheSlotAndTheScreen) {
+    expectErrorLog("can not create file");
+    saveCampaign(3, 1);
+    const auto before = saveFiles();
+    open();
+    tap(card(3));
+    tap(slots->deleteButton);
+    SaveStream::failWriteForTests(1, SaveStream::Fault::Write);
+    confirmPopup(true, 2);
+    stepFrames(2);
+    EXPECT_EQ(runningScreen(), "SelectDataScene");
+    EXPECT_EQ(saveFiles(), before);
+    EXPECT_TRUE(data()->getSlotData(3)->used);
+    // Asked again, it goes through.
+    tap(slots->deleteButton);
+    confirmPopup();
+    ASSERT_TRUE(finishTransition());
+    slots = screen<SelectDataScene>();
+    EXPECT_EQ(pictureOf(card(3)), "nationNewCard.png");
+}
+
 TEST_F(SelectDataTest, TheBackKeyClosesThePopupThenThePanelThenLeavesForTheTitle) {
     open();
     tap(card(1));
