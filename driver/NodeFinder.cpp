@@ -2,6 +2,8 @@
 
 #include "engine/2d/Director.h"
 #include "engine/2d/Label.h"
+#include "engine/2d/MenuItem.h"
+#include "engine/2d/Sprite.h"
 #include "engine/2d/Scene.h"
 
 namespace driver {
@@ -43,6 +45,19 @@ engine::Node* findLabelWithText(const std::string& text) {
         if (auto* a = dynamic_cast<engine::LabelAtlas*>(n)) return a->getString() == text;
         return false;
     });
+    return all.empty() ? nullptr : all.front();
+}
+
+std::vector<engine::Node*> findMenuItemsByFrame(const std::string& frameName) {
+    return findNodes([&](engine::Node* n) {
+        auto* item = dynamic_cast<engine::MenuItemSprite*>(n);
+        auto* normal = item ? dynamic_cast<engine::Sprite*>(item->getNormalImage()) : nullptr;
+        return normal && normal->getSpriteFrameName() == frameName;
+    });
+}
+
+engine::Node* findMenuItemByFrame(const std::string& frameName) {
+    auto all = findMenuItemsByFrame(frameName);
     return all.empty() ? nullptr : all.front();
 }
 

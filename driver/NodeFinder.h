@@ -14,6 +14,9 @@ std::vector<engine::Node*> findNodes(const std::function<bool(engine::Node*)>& m
 std::vector<engine::Node*> findByType(const std::string& typeName);
 engine::Node* findByName(const std::string& name);
 engine::Node* findByTag(int tag);
+// Sprite menu items whose normal image shows the frame `frameName`, in draw order.
+std::vector<engine::Node*> findMenuItemsByFrame(const std::string& frameName);
+engine::Node* findMenuItemByFrame(const std::string& frameName);
 // Labels (text labels and character-map labels) whose text equals `text`.
 engine::Node* findLabelWithText(const std::string& text);
 
