@@ -331,6 +331,7 @@ void ManagementScene::buildButtons() {
         },
         {frameButton("btn_pause", nullptr), frameButton("btn_play", nullptr)});
     at(pause, ox + 30, oy + h - 170 - step, {0, 1});
+    pauseToggle = pause;
     auto* community = frameButton("btn_community", [this](engine::Ref* s) {
         if (optionLayer) optionLayer->showCommunityPopCallback(s);
     });

@@ -180,6 +180,7 @@ public:
     engine::Label* incomeLabel = nullptr;
     engine::Sprite* heroSkillPopup = nullptr;
     engine::Label* heroSkillLabel = nullptr;
+    engine::MenuItemToggle* pauseToggle = nullptr;
     engine::MenuItemSprite* batchPlaceButton = nullptr;
     engine::MenuItemSprite* batchRemoveButton = nullptr;
     engine::MenuItemSprite* listCloseButton = nullptr;

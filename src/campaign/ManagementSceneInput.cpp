@@ -183,6 +183,8 @@ void ManagementScene::onKeyReleased(int code) {
     if (removeConfirmPopup) removePop();  // and the chain goes on
     if (isPaused()) {
         if (optionLayer) optionLayer->pauseCallback(nullptr);
+        // The button shows "pause" again, as after a tap on it.
+        if (pauseToggle) pauseToggle->setSelectedIndex(0);
         return;
     }
     for (PopupLayer* pop : {batchPlacePopup, batchRemovePopup, repairPopup}) {

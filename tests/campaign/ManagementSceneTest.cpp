@@ -512,6 +512,19 @@ TEST_F(ManagementTest, TwoFingersZoomTheBoardWithinItsLimits) {
     testing_support::touches(TouchPhase::Ended, {{1, {310, 300}}, {2, {490, 300}}});
 }
 
+TEST_F(ManagementTest, PauseByItsButtonAndResumeByTheBackKey) {
+    open();
+    scene->pauseToggle->activate();
+    EXPECT_TRUE(director()->isPaused());
+    EXPECT_EQ(scene->pauseToggle->getSelectedIndex(), 1u);
+    scene->worldCallback(nullptr);  // nothing leaves while paused
+    EXPECT_EQ(data->sceneId, SceneManagement);
+    testing_support::pressBack();
+    EXPECT_FALSE(director()->isPaused());
+    EXPECT_EQ(scene->pauseToggle->getSelectedIndex(), 0u);
+    EXPECT_EQ(data->sceneId, SceneManagement);
+}
+
 TEST_F(ManagementTest, TheTutorialOpensOnceASecondAfterTheFirstVisit) {
     engine::KeyValueStore::shared().setBool("tutorial_management", false);
     open();
