@@ -3,6 +3,7 @@
 #include "army/FormationScene.h"
 #include "army/HeroCardScene.h"
 #include "army/PubScene.h"
+#include "battle/BattleScene.h"
 #include "campaign/ManagementScene.h"
 #include "frontend/EndProcessScene.h"
 #include "frontend/EndingScene.h"
@@ -33,4 +34,5 @@ void registerScreens() {
     ScreenTable::add(Screen::Epilogue, &EpilogueScene::createScene);
     ScreenTable::add(Screen::Credits, &EndingScene::createScene);
     ScreenTable::add(Screen::Exit, &EndProcessScene::createScene);
+    ScreenTable::add(Screen::Battle, &BattleScene::createScene);
 }

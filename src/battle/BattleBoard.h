@@ -276,6 +276,12 @@ public:
     void toWarpAttack(engine::Node* node, Unit* caster);
     void toWarpMove(engine::Node* node, Unit* caster);
 
+    // --- hero abilities (BattleBoardHeroAbilities.cpp) -------------------------------
+    // One hero card's battle ability; ids outside 1001..1027 do nothing.
+    void heroBattleAbilityProcess(int abilityId);
+    void instantDeathByHero(Unit* target);
+    void cannonBarrageByHero();
+
     // --- fields, in order ----------------------------------------------------------
     DataManager* dataManager = nullptr;
     UserData* userData = nullptr;
