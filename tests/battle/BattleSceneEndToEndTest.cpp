@@ -2,6 +2,7 @@
 
 #include "BattleScreenFixture.h"
 #include "core/CastleMap.h"
+#include "engine/2d/MenuItem.h"
 #include "engine/platform/KeyValueStore.h"
 
 namespace {
@@ -89,20 +90,87 @@ TEST_F(BattleEndToEndTest, DefenceRetreatLosesTheCastleAndSendsTheHeroesAway) {
     expectSlotReloads();
 }
 
+// One wave, then waiting with a card still affordable: the clock runs out.
 TEST_F(BattleEndToEndTest, AttackWithOneWaveRunsOutOfTime) {
+    for (float speed : {1.0f, 0.5f}) {
+        Campaign c = newPlayer();
+        setFormation(0, {{1, 0, 0}});
+        castle(c.home).ether = 5000;
+        handOver(SidePlayerAttacks, c.home, c.target, 0, speed);
+        BattleScene* s = openThroughLoading();
+        ASSERT_NE(s, nullptr);
+        untilRunning();
+        ASSERT_TRUE(stepUntil([s] { return s->entryLayer->playerCards[0].ready; }, 6000));
+        tapAt({150, 60});
+        stepFrames(1);
+        const int frames = static_cast<int>(600 * 60 * speed) + 600;
+        ASSERT_TRUE(stepUntil([s] { return s->battleState != BattleRunning; }, frames)) << "speed " << speed;
+        EXPECT_LE(s->battleBoard->battleClock, 0) << "speed " << speed;
+        EXPECT_FALSE(s->entryLayer->playerOut);
+        finishAndLeave(s, ResultDefeat);
+        EXPECT_EQ(castle(c.target).nation, NationNeutral);
+        expectSlotReloads();
+    }
+}
+
+// Ether for one card: once its wave is gone nothing can follow.
+TEST_F(BattleEndToEndTest, AttackWithEtherForOneCardEndsWhenItsWaveIsGone) {
     Campaign c = newPlayer();
     setFormation(0, {{1, 0, 0}});
-    castle(c.home).ether = 400;  // one card, then waiting
-    castle(c.target).durability = castle(c.target).getMaxDurability();
-    handOver(SidePlayerAttacks, c.home, c.target, 0, 0.5f);
+    UserData* u = UserData::getInstance();
+    const int cost = u->getUsingEtherValue(1, u->myNation);
+    castle(c.home).ether = cost;
+    castle(c.target).clearGarrison();
+    handOver(SidePlayerAttacks, c.home, c.target, 0, 1.0f);
     BattleScene* s = openThroughLoading();
     ASSERT_NE(s, nullptr);
     untilRunning();
     ASSERT_TRUE(stepUntil([s] { return s->entryLayer->playerCards[0].ready; }, 6000));
     tapAt({150, 60});
     stepFrames(1);
+    EXPECT_EQ(s->playerEther, 0);
+    ASSERT_TRUE(stepUntil([s] { return s->battleState != BattleRunning; }, 36000));
+    EXPECT_GT(s->battleBoard->battleClock, 0) << "ended before the clock";
+    EXPECT_TRUE(s->entryLayer->playerOut);
+    EXPECT_EQ(s->battleBoard->aliveCount[0], 0);
     finishAndLeave(s, ResultDefeat);
-    EXPECT_EQ(castle(c.target).nation, NationNeutral);
+    expectSlotReloads();
+}
+
+// A defence with cards and a hero: a veteran army holds the castle (the enemy
+// keeps earning ether from its hits, so the clock decides), and the castle's
+// defenders form the new garrison.
+TEST_F(BattleEndToEndTest, DefenceHoldsAndRebuildsTheGarrison) {
+    Campaign c = newPlayer();
+    setFormation(0, {{1, 0, 0}, {1, 1, 0}, {3, 0, 1}, {8, 1, 1}});
+    heroInCastle(23, c.home + 1);  // hero 24: ether x3
+    for (int classId : {1, 3, 8}) UserData::getInstance()->unitLevels[classId - 1] = 80;  // a veteran army
+    castle(c.home).ether = 20000;
+    castle(c.target).nation = 2;
+    castle(c.target).ether = 300;
+    castle(c.home).durability = castle(c.home).getMaxDurability();
+    handOver(SidePlayerDefends, c.target, c.home, 2, 0.5f);
+    BattleScene* s = openThroughLoading();
+    ASSERT_NE(s, nullptr);
+    untilRunning();
+    tap(s->heroesButton);
+    stepSeconds(0.6f);
+    ASSERT_EQ(s->openPanelId, PanelHeroList);
+    tapAt(s->heroEntryList->cards.at(0)->getWorldCenter());
+    stepSeconds(4.5f);
+    EXPECT_EQ(s->etherGainRate, 3);
+    int waves = 0;
+    for (int i = 0; i < 1300 && s->battleState == BattleRunning; ++i) {
+        if (s->entryLayer->playerCards[0].ready) {
+            tapAt({150, 60});
+            ++waves;
+        }
+        stepSeconds(0.5f);
+    }
+    EXPECT_GT(waves, 1);
+    finishAndLeave(s, ResultVictory);
+    EXPECT_EQ(castle(c.home).nation, 1);
+    for (const UnitTempObj* g : castle(c.home).garrison) EXPECT_TRUE(g->classId >= 1 && g->classId <= 25);
     expectSlotReloads();
 }
 
