@@ -24,6 +24,7 @@ void registerScreens() {
     ScreenTable::add(Screen::Loading, &LoadingScene::createScene);
     ScreenTable::add(Screen::HeroCards, &HeroCardScene::createScene);
     ScreenTable::add(Screen::Pub, &PubScene::createScene);
+    ScreenTable::add(Screen::Battle, &BattleScene::createScene);
     ScreenTable::add(Screen::Formation, &FormationScene::createScene);
     ScreenTable::add(Screen::Castle, &ManagementScene::createScene);
     ScreenTable::add(Screen::MakerLogo, &VelloranScene::createScene);
@@ -34,5 +35,4 @@ void registerScreens() {
     ScreenTable::add(Screen::Epilogue, &EpilogueScene::createScene);
     ScreenTable::add(Screen::Credits, &EndingScene::createScene);
     ScreenTable::add(Screen::Exit, &EndProcessScene::createScene);
-    ScreenTable::add(Screen::Battle, &BattleScene::createScene);
 }
