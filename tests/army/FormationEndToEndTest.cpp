@@ -1,5 +1,6 @@
 #include "FormationFixture.h"
 #include "army/BattleMacroLayer.h"
+#include "battle/BattleEntryLayer.h"
 #include "core/MacroNames.h"
 
 namespace army_test {
@@ -92,6 +93,7 @@ TEST_F(FormationEndToEndTest, ArrangeEditLeaveAndFindItAllAfterARestart) {
     EXPECT_EQ(ether(), sumOf({1, 2, 1, 5}));
     dragPath(tileCentre(2, 2), Vec2(150, 60));  // the archer off the grid
     EXPECT_EQ(ether(), sumOf({1, 1, 5}));
+    const std::string boardSixEther = ether();
     stepSeconds(0.7f);
 
     // Macro of the soldier on (0, 1): a learnt condition and its first skill,
@@ -161,6 +163,20 @@ TEST_F(FormationEndToEndTest, ArrangeEditLeaveAndFindItAllAfterARestart) {
     ASSERT_NE(slot, nullptr);
     EXPECT_EQ(slot->gameDay, saved->gameDay);
     EXPECT_EQ(slot->warFunds, saved->warFunds);
+
+    // The battle's deployment strip: one card per non-empty board, in order,
+    // each with its board's ether sum.
+    engine::RefPtr<BattleEntryLayer> strip(BattleEntryLayer::create());
+    ASSERT_TRUE(strip);
+    std::vector<int> cards;
+    for (engine::Sprite* card : strip->cardSprites) cards.push_back(card->getTag());
+    EXPECT_EQ(cards, (std::vector<int>{0, 5, 8}));
+    auto* sixCost = dynamic_cast<engine::Label*>(strip->cardSprites[1]->getChildByTag(3));
+    ASSERT_NE(sixCost, nullptr);
+    EXPECT_EQ(sixCost->getString(), boardSixEther);
+    const UnitFormObj* deployed = strip->formationOf(5, TeamPlayer);
+    ASSERT_NE(deployed, nullptr);
+    EXPECT_EQ(deployed->formUnits.size(), 3u);
 }
 
 }  // namespace
