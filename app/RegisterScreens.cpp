@@ -5,6 +5,7 @@
 #include "army/PubScene.h"
 #include "battle/BattleScene.h"
 #include "campaign/ManagementScene.h"
+#include "campaign/WorldMapScene.h"
 #include "frontend/EndProcessScene.h"
 #include "frontend/EndingScene.h"
 #include "frontend/EpilogueScene.h"
@@ -20,6 +21,7 @@
 // One row per screen, added as each screen lands.
 void registerScreens() {
     using SceneChange::Screen;
+    ScreenTable::add(Screen::WorldMap, &WorldMapScene::createScene);
     ScreenTable::add(Screen::Download, &DownloadScene::createScene);
     ScreenTable::add(Screen::Loading, &LoadingScene::createScene);
     ScreenTable::add(Screen::HeroCards, &HeroCardScene::createScene);

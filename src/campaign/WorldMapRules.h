@@ -98,6 +98,10 @@ public:
     // when the campaign cannot pay it.
     static bool applyBatchUpgrade(UserData& user, int castleIndex, const BatchUpgrade& price);
 
+    // Picture name part of a building slot id ("buildIcon_" + it + ".png");
+    // null for an id that has no icon.
+    static const char* buildIconName(int slotId);
+
     // --- transports ----------------------------------------------------------
     static constexpr float kKnobLeft = 55.0f;
     static constexpr float kKnobRight = 575.0f;

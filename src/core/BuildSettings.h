@@ -9,4 +9,6 @@ const char* leaderboardId();
 // The option window's community page.
 const char* communityUrl();
 const char* moreGamesUrl();
+// The game's page in the store, opened by the review prompt.
+const char* storePageUrl();
 }  // namespace BuildSettings

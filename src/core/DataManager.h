@@ -9,7 +9,7 @@
 
 class DownloadScene;
 class LiveTitle;
-class WorldMapScene;
+class LiveWorldMap;
 
 enum SceneId {
     SceneNone = 0,
@@ -84,8 +84,8 @@ public:
     DownloadScene* getDownloadScene() const { return downloadScene; }
     void setTitleScene(LiveTitle* scene) { titleScene = scene; }
     LiveTitle* getTitleScene() const { return titleScene; }
-    void setWorldMapScene(WorldMapScene* scene) { worldMapScene = scene; }
-    WorldMapScene* getWorldMapScene() const { return worldMapScene; }
+    void setWorldMapScene(LiveWorldMap* scene) { worldMapScene = scene; }
+    LiveWorldMap* getWorldMapScene() const { return worldMapScene; }
     void setDownloadFile(bool done) { downloadFile = done; }
     bool isDownloadFile() const { return downloadFile; }
 
@@ -125,6 +125,6 @@ private:
 
     DownloadScene* downloadScene = nullptr;
     LiveTitle* titleScene = nullptr;
-    WorldMapScene* worldMapScene = nullptr;
+    LiveWorldMap* worldMapScene = nullptr;
     bool downloadFile = false;
 };

@@ -4,7 +4,6 @@
 #include <climits>
 #include <utility>
 
-#include "campaign/WorldMapScene.h"
 #include "core/DataManager.h"
 #include "engine/base/Log.h"
 #include "engine/base/TaskQueue.h"
@@ -12,6 +11,7 @@
 #include "shell/DownloadScene.h"
 #include "shell/GooglePlayIAB.h"
 #include "shell/LiveTitle.h"
+#include "shell/LiveWorldMap.h"
 
 namespace {
 
@@ -61,11 +61,11 @@ void runGoogleCloudDataLoad(std::optional<std::vector<uint8_t>> bytes, int fileI
 }
 
 void runResultKlemvoEvent(int code) {
-    if (WorldMapScene* map = DataManager::getInstance()->getWorldMapScene()) map->couponEventResult(code);
+    if (LiveWorldMap* map = DataManager::getInstance()->getWorldMapScene()) map->couponEventResult(code);
 }
 
 void runUnityAdsReward(int ok) {
-    if (WorldMapScene* map = DataManager::getInstance()->getWorldMapScene()) map->unityRewardSucess(ok != 0);
+    if (LiveWorldMap* map = DataManager::getInstance()->getWorldMapScene()) map->unityRewardSucess(ok != 0);
 }
 
 void runProcessEndIAB() {

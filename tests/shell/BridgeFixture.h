@@ -4,7 +4,6 @@
 #include <thread>
 #include <vector>
 
-#include "campaign/WorldMapScene.h"
 #include "core/DataManager.h"
 #include "engine/base/Ref.h"
 #include "engine/base/TaskQueue.h"
@@ -13,6 +12,7 @@
 #include "shell/DownloadScene.h"
 #include "shell/GooglePlayIAB.h"
 #include "shell/LiveTitle.h"
+#include "shell/LiveWorldMap.h"
 #include "shell/NativeCallbacks.h"
 #include "shell/NativeUtils.h"
 #include "support/Harness.h"
@@ -60,7 +60,7 @@ private:
     Heard& _heard;
 };
 
-class FakeWorldMapScene : public WorldMapScene {
+class FakeWorldMapScene : public engine::Layer, public LiveWorldMap {
 public:
     explicit FakeWorldMapScene(Heard& heard) : _heard(heard) {}
     void couponEventResult(int code) override { _heard.note("map.couponEventResult " + std::to_string(code)); }
