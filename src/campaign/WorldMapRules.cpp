@@ -163,8 +163,6 @@ float WorldMapRules::pinchScale(float scale, float oldDistance, float newDistanc
     return std::clamp(scale, kMinScale, kMaxScale);
 }
 
-int WorldMapRules::counterStep(int shown, int target) { return RollingCounter::stepMoney(shown, target); }
-
 WorldMapRules::IncomeRange WorldMapRules::increaseInfo(const UserData& user) {
     IncomeRange range;
     for (const CastleObj* castle : user.castles) {

@@ -75,9 +75,6 @@ public:
     static float pinchScale(float scale, float oldDistance, float newDistance);
 
     // --- counters and income -------------------------------------------------
-    // One frame of a rolling War Funds or Orbs counter.
-    static int counterStep(int shown, int target);
-
     struct IncomeRange {
         int minimum = 0;
         int maximum = 0;

@@ -9,6 +9,7 @@
 #include "campaign/WorldMapRules.h"
 #include "core/CastleMap.h"
 #include "core/DataManager.h"
+#include "core/RollingCounter.h"
 #include "core/RankTable.h"
 #include "core/UserData.h"
 #include "engine/2d/Director.h"
@@ -28,8 +29,11 @@
 #include "engine/event/Touch.h"
 #include "engine/platform/KeyValueStore.h"
 #include "shell/GoogleAnalyticsTracker.h"
+#include "shell/OptionLayer.h"
 #include "shell/PopupLayer.h"
+#include "shell/PurchaseLayer.h"
 #include "shell/ScreenTable.h"
+#include "shell/TutorialLayer.h"
 
 using WorldMapNodes::kNumberFont;
 using WorldMapNodes::kTextFont;
@@ -116,6 +120,7 @@ bool WorldMapScene::init() {
     shownWarFunds = userData->warFunds;
     shownOrbs = userData->orbs;
 
+    buildPanels();
     buildLayout();
     buildCastleMenu();
     buildClouds();
@@ -244,11 +249,7 @@ void WorldMapScene::buildLayout() {
         addChild(orbsLabel, 13);
     }
 
-    // The top menu: the stores and the option column. Their panels open the
-    // windows once those exist; until then the buttons say so.
-    auto panelButton = [](const char* name) {
-        return [name](engine::Ref*) { engine::logWarning("world map: the %s panel is not built yet", name); };
-    };
+    // The top menu: the stores and the option column, each opening its panel.
     std::vector<engine::MenuItem*> top;
     auto place = [&top](engine::MenuItemSprite* item, const engine::Vec2& at, const engine::Vec2& anchor) {
         if (!item) return;
@@ -257,19 +258,30 @@ void WorldMapScene::buildLayout() {
         top.push_back(item);
     };
     const engine::Vec2 menuOrigin{W / 2, 0};
-    place(WorldMapNodes::button("btn_buyOrbs_n.png", "btn_buyOrbs_s.png", panelButton("Orbs store")),
+    place(WorldMapNodes::button("btn_buyOrbs_n.png", "btn_buyOrbs_s.png",
+                                [this](engine::Ref* s) { if (orbsStore) orbsStore->showPopCallback(s); }),
           engine::Vec2(W + ox - 320, H + oy - 6) - menuOrigin, {1, 1});
-    place(WorldMapNodes::button("btn_buyFunds_n.png", "btn_buyFunds_s.png", panelButton("War Funds store")),
+    place(WorldMapNodes::button("btn_buyFunds_n.png", "btn_buyFunds_s.png",
+                                [this](engine::Ref* s) { if (fundsStore) fundsStore->showPopCallback(s); }),
           engine::Vec2(W + ox - 12, H + oy - 6) - menuOrigin, {1, 1});
-    engine::MenuItemSprite* option = WorldMapNodes::button("btn_setting_n.png", "btn_setting_s.png", panelButton("option"));
+    engine::MenuItemSprite* option = WorldMapNodes::button(
+        "btn_setting_n.png", "btn_setting_s.png", [this](engine::Ref* s) { if (optionLayer) optionLayer->showOptionPopCallback(s); });
     const float step = option ? option->getContentSize().height + 4 : 0;
     const engine::Vec2 column = engine::Vec2(ox + 30, H + oy - 170) - menuOrigin;
     place(option, column, {0, 1});
-    place(WorldMapNodes::button("btn_pause_n.png", "btn_pause_s.png", panelButton("option")),
-          column - engine::Vec2(0, step), {0, 1});
-    place(WorldMapNodes::button("btn_community_n.png", "btn_community_s.png", panelButton("option")),
+    if (auto* pause = engine::MenuItemToggle::createWithCallback(
+            [this](engine::Ref* s) { if (optionLayer) optionLayer->pauseCallback(s); },
+            WorldMapNodes::button("btn_pause_n.png", "btn_pause_s.png", nullptr),
+            WorldMapNodes::button("btn_play_n.png", "btn_play_s.png", nullptr))) {
+        pause->setAnchorPoint({0, 1});
+        pause->setPosition(column - engine::Vec2(0, step));
+        top.push_back(pause);
+    }
+    place(WorldMapNodes::button("btn_community_n.png", "btn_community_s.png",
+                                [this](engine::Ref* s) { if (optionLayer) optionLayer->showCommunityPopCallback(s); }),
           column - engine::Vec2(0, 2 * step), {0, 1});
-    place(WorldMapNodes::button("btn_tutorial_n.png", "btn_tutorial_s.png", panelButton("help")),
+    place(WorldMapNodes::button("btn_tutorial_n.png", "btn_tutorial_s.png",
+                                [this](engine::Ref* s) { if (tutorialLayer) tutorialLayer->showPopCallback(s); }),
           column - engine::Vec2(0, 3 * step), {0, 1});
     if (engine::Menu* menu = engine::Menu::createWithArray(top)) {
         menu->setPosition(menuOrigin);
@@ -416,6 +428,28 @@ void WorldMapScene::buildLayout() {
     }
 }
 
+void WorldMapScene::buildPanels() {
+    const engine::Vec2 centre{visible.width / 2, visible.height / 2};
+    optionLayer = OptionLayer::create();
+    if (optionLayer) {
+        optionLayer->setPosition(centre);
+        addChild(optionLayer, 100);
+    }
+    fundsStore = PurchaseLayer::create(PanelWarFunds);
+    orbsStore = PurchaseLayer::create(PanelOrbs);
+    for (PurchaseLayer* store : {fundsStore, orbsStore}) {
+        if (!store) continue;
+        store->setPosition(visible.width / 2, visible.height + 1000);
+        addChild(store, 100);
+    }
+    tutorialLayer = TutorialLayer::create();
+    if (tutorialLayer) {
+        tutorialLayer->reloadLayer(SceneWorldMap);
+        tutorialLayer->setPosition(centre);
+        addChild(tutorialLayer, 110);
+    }
+}
+
 void WorldMapScene::buildClouds() {
     const float W = visible.width, H = visible.height, ox = origin.x, oy = origin.y;
     for (int i = 0; i < 2; ++i) {
@@ -480,7 +514,7 @@ void WorldMapScene::refreshActionPoints() {
 void WorldMapScene::update(float dt) {
     (void)dt;
     if (shownActivePoint != userData->activePoint) {
-        shownActivePoint += shownActivePoint < userData->activePoint ? 1 : -1;
+        shownActivePoint = RollingCounter::stepPoints(shownActivePoint, userData->activePoint);
         refreshActionPoints();
     }
     if (!apHintShown && userData->activePoint < 1) {
@@ -488,12 +522,12 @@ void WorldMapScene::update(float dt) {
         bobbingNote(dataManager->getLocalStringData(10680), 16, {220, 100}, {133, 225, 255},
                     {visible.width - 125, 130});
     }
-    int orbs = WorldMapRules::counterStep(shownOrbs, userData->orbs);
+    int orbs = RollingCounter::stepMoney(shownOrbs, userData->orbs);
     if (orbs != shownOrbs) {
         shownOrbs = orbs;
         if (orbsLabel) orbsLabel->setString(engine::TextUtils::format("%d", shownOrbs));
     }
-    int funds = WorldMapRules::counterStep(shownWarFunds, userData->warFunds);
+    int funds = RollingCounter::stepMoney(shownWarFunds, userData->warFunds);
     if (funds != shownWarFunds) {
         shownWarFunds = funds;
         if (warFundsLabel) warFundsLabel->setString(engine::TextUtils::format("%d", shownWarFunds));
@@ -529,7 +563,7 @@ bool WorldMapScene::leaveFor(const SceneChange::Route& route, engine::Ref* press
     return true;
 }
 
-bool WorldMapScene::optionPaused() const { return false; }
+bool WorldMapScene::optionPaused() const { return optionLayer && optionLayer->paused; }
 
 void WorldMapScene::removeSpr(engine::Node* node) {
     if (node) node->removeFromParent();
@@ -577,6 +611,9 @@ void WorldMapScene::savePoint() {
 
 void WorldMapScene::allClosePopupMenu(int panelId) {
     if (panelId != openPanelId && panelId != PanelNone) {
+        if (fundsStore) fundsStore->putAway();
+        if (orbsStore) orbsStore->putAway();
+        if (optionLayer) optionLayer->putAway();
         closeCastleMenu();
         removeCastleActionPop();
         cancelCallback(nullptr);
@@ -586,8 +623,12 @@ void WorldMapScene::allClosePopupMenu(int panelId) {
 }
 
 void WorldMapScene::onTouchesBegan(const std::vector<engine::Touch*>& touches) {
-    if (touches.empty() || optionPaused() || leaving) return;
-    if (openPanelId == PanelOption || sceneLocked || isPanelLocked()) return;
+    if (touches.empty() || leaving) return;
+    if (openPanelId == PanelOption) {
+        if (optionLayer) optionLayer->touchBeganCheck(touches[0]->getLocation());
+        return;
+    }
+    if (optionPaused() || sceneLocked || isPanelLocked()) return;
     const engine::Vec2 p = touches[0]->getLocation();
     if (mapLayer) mapLayer->touchBeganCheck(touches);
     if (mapActionMode == ModeTransportPopup) actionPopupTouchBegan(p);
@@ -603,15 +644,23 @@ void WorldMapScene::onTouchesBegan(const std::vector<engine::Touch*>& touches) {
 }
 
 void WorldMapScene::onTouchesMoved(const std::vector<engine::Touch*>& touches) {
-    if (touches.empty() || optionPaused() || leaving) return;
-    if (openPanelId == PanelOption || sceneLocked || isPanelLocked()) return;
+    if (touches.empty() || leaving) return;
+    if (openPanelId == PanelOption) {
+        if (optionLayer) optionLayer->touchMoveCheck(touches[0]->getLocation());
+        return;
+    }
+    if (optionPaused() || sceneLocked || isPanelLocked()) return;
     if (mapLayer) mapLayer->touchMoveCheck(touches);
     if (mapActionMode == ModeTransportPopup) actionPopupTouchMoved(touches[0]->getLocation());
 }
 
 void WorldMapScene::onTouchesEnded(const std::vector<engine::Touch*>& touches) {
-    if (touches.empty() || optionPaused() || leaving) return;
-    if (openPanelId == PanelOption || sceneLocked || isPanelLocked()) return;
+    if (touches.empty() || leaving) return;
+    if (openPanelId == PanelOption) {
+        if (optionLayer) optionLayer->touchEndCheck(touches[0]->getLocation());
+        return;
+    }
+    if (optionPaused() || sceneLocked || isPanelLocked()) return;
     if (mapLayer) mapLayer->touchEndCheck(touches);
     if (mapActionMode == ModeTransportPopup) actionPopupTouchEnded(touches[0]->getLocation());
 }
@@ -638,7 +687,14 @@ void WorldMapScene::onKeyReleased(int code) {
         batchUpgradePopup->showPopAction("", false);
         return;
     }
-    if (optionPaused()) return;
+    if (optionPaused()) {
+        optionLayer->pauseCallback(nullptr);
+        return;
+    }
+    if (tutorialLayer && tutorialLayer->shown) {
+        tutorialLayer->showTutorialPop(false);
+        return;
+    }
     if (openPanelId != PanelNone) {
         allClosePopupMenu(PanelCloseAll);
         openPanelId = PanelNone;

@@ -21,7 +21,10 @@ class Touch;
 }  // namespace engine
 
 class DataManager;
+class OptionLayer;
 class PopupLayer;
+class PurchaseLayer;
+class TutorialLayer;
 class ScrollMenu;
 class UserData;
 class WorldMapLayer;
@@ -168,8 +171,13 @@ public:
     engine::Label* actionPointLabel = nullptr;
     engine::Label* warFundsLabel = nullptr;
     engine::Label* orbsLabel = nullptr;
+    OptionLayer* optionLayer = nullptr;
+    PurchaseLayer* fundsStore = nullptr;
+    PurchaseLayer* orbsStore = nullptr;
+    TutorialLayer* tutorialLayer = nullptr;
 
 private:
+    void buildPanels();
     // A screen through the table; refused with a warning while its row is missing.
     bool canLeaveFor(SceneChange::Screen screen) const;
     bool leaveFor(const SceneChange::Route& route, engine::Ref* pressed = nullptr);

@@ -22,6 +22,7 @@
 #include "shell/JNIBridge.h"
 #include "shell/NativeUtils.h"
 #include "shell/PopupLayer.h"
+#include "shell/TutorialLayer.h"
 
 namespace {
 constexpr const char* kTutorialKey = "tutorial_worldMap";
@@ -102,9 +103,8 @@ void WorldMapScene::newDayEvent(float dt) {
 
 void WorldMapScene::tutorialEvent(float dt) {
     (void)dt;
-    // The help window opens here once it exists; the first map of a device
-    // shows no notices either way.
-    engine::logInfo("world map: first map of this device, help window");
+    // The first map of a device shows the help and no notices.
+    if (tutorialLayer) tutorialLayer->showTutorialPop(true);
 }
 
 void WorldMapScene::startEvent(float dt) {

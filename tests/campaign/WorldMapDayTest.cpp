@@ -1,5 +1,6 @@
 #include "campaign/WorldMapFixture.h"
 #include "core/RankTable.h"
+#include "shell/TutorialLayer.h"
 
 namespace {
 
@@ -88,6 +89,8 @@ TEST_F(WorldMapDayTest, FirstMapOfADeviceShowsTheBannerAndNoNotices) {
     stepSeconds(4);
     EXPECT_EQ(m->sceneLocked, 0);
     EXPECT_TRUE(engine::KeyValueStore::shared().getBool("tutorial_worldMap"));
+    ASSERT_NE(m->tutorialLayer, nullptr);
+    EXPECT_TRUE(m->tutorialLayer->shown);
     EXPECT_EQ(m->currentPopup, nullptr);
     EXPECT_EQ(user->orbs, orbs);
     EXPECT_TRUE(DataManager::getInstance()->dailyBonusPending);

@@ -149,6 +149,13 @@ protected:
         user->formations.at(0)->formUnits.push_back(new UnitTempObj(1, 100, 3, 3));
     }
 
+    static size_t effectsPlayed(const std::string& file) {
+        size_t n = 0;
+        for (const engine::AudioRequest& r : engine::AudioEngine::requests())
+            if (r.call == engine::AudioCall::PlayEffect && r.file == file) ++n;
+        return n;
+    }
+
     static size_t linesContaining(const std::string& fragment) {
         size_t n = 0;
         for (const auto& line : engine::Log::lines())

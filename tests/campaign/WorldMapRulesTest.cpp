@@ -7,6 +7,7 @@
 #include "campaign/WorldMapRules.h"
 #include "core/CastleMap.h"
 #include "core/HeroTable.h"
+#include "core/RollingCounter.h"
 #include "core/RulesFixture.h"
 #include "engine/base/Random.h"
 
@@ -210,14 +211,14 @@ TEST(WorldMapRules, CounterRollsInShrinkingSteps) {
     std::vector<int> shown;
     int v = 0;
     while (v != 123456) {
-        v = WorldMapRules::counterStep(v, 123456);
+        v = RollingCounter::stepMoney(v, 123456);
         shown.push_back(v);
         ASSERT_LT(shown.size(), 100u);
     }
     EXPECT_EQ(shown, (std::vector<int>{100000, 110000, 120000, 121000, 122000, 123000, 123100, 123200, 123300,
                                        123400, 123414, 123428, 123442, 123456}));
-    EXPECT_EQ(WorldMapRules::counterStep(500, 0), 400);
-    EXPECT_EQ(WorldMapRules::counterStep(10, 0), 0);
+    EXPECT_EQ(RollingCounter::stepMoney(500, 0), 400);
+    EXPECT_EQ(RollingCounter::stepMoney(10, 0), 0);
 }
 
 TEST(WorldMapRules, SliderAndHeroSlots) {
