@@ -32,6 +32,7 @@
 #include "shell/OptionLayer.h"
 #include "shell/PopupLayer.h"
 #include "shell/PurchaseLayer.h"
+#include "shell/SceneWithLayer.h"
 #include "shell/ScreenTable.h"
 #include "shell/TutorialLayer.h"
 
@@ -56,12 +57,7 @@ int WorldMapScene::getCastlePowerValue(int castleNo) { return CastleMap::getCast
 
 // --- life cycle ---------------------------------------------------------------------
 
-engine::Scene* WorldMapScene::createScene() {
-    engine::Scene* scene = engine::Scene::create();
-    if (!scene) return nullptr;
-    if (WorldMapScene* layer = create()) scene->addChild(layer);
-    return scene;
-}
+engine::Scene* WorldMapScene::createScene() { return sceneWithLayer<WorldMapScene>(); }
 
 WorldMapScene* WorldMapScene::create() {
     auto* layer = new (std::nothrow) WorldMapScene();
