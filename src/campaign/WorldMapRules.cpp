@@ -90,21 +90,27 @@ int WorldMapRules::findDate(int from, int target, const CastleFlags& own) {
     // Breadth first: the first castle next to the target is on a shortest
     // route, and everything past kMaxDays counts as kMaxDays anyway.
     std::array<bool, kCastleCount> seen{};
-    std::vector<int> frontier{from};
+    std::array<int, kCastleCount> queue{};
+    std::array<int, kCastleCount> depthOf{};
+    size_t head = 0, tail = 0;
+    queue[tail++] = from;
     seen[static_cast<size_t>(from)] = true;
-    for (int depth = 1; !frontier.empty(); ++depth) {
+    depthOf[static_cast<size_t>(from)] = 1;
+    while (head < tail) {
+        const int castle = queue[head++];
+        const int depth = depthOf[static_cast<size_t>(castle)];
         if (depth > kMaxDays) return kMaxDays;
-        std::vector<int> next;
-        for (int castle : frontier) {
-            std::vector<int> neighbours = neighbourIndices(castle);
-            if (contains(neighbours, target)) return depth;
-            for (int k : neighbours) {
-                if (seen[static_cast<size_t>(k)] || !own[static_cast<size_t>(k)]) continue;
-                seen[static_cast<size_t>(k)] = true;
-                next.push_back(k);
-            }
+        const CastleMap::Row& row = CastleMap::kRows[static_cast<size_t>(castle)];
+        for (int castleNo : row.neighbours)
+            if (castleNo == target + 1) return depth;
+        for (int castleNo : row.neighbours) {
+            if (!CastleMap::isCastleNo(castleNo)) continue;
+            const size_t k = static_cast<size_t>(castleNo - 1);
+            if (seen[k] || !own[k]) continue;
+            seen[k] = true;
+            depthOf[k] = depth + 1;
+            queue[tail++] = castleNo - 1;
         }
-        frontier = std::move(next);
     }
     return kNoDays;
 }

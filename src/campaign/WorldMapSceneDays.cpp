@@ -18,6 +18,7 @@
 #include "engine/base/TextUtils.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/KeyValueStore.h"
+#include "engine/platform/Platform.h"
 #include "shell/AchievementIds.h"
 #include "shell/JNIBridge.h"
 #include "shell/NativeUtils.h"
@@ -230,7 +231,10 @@ void WorldMapScene::pop_goToTitleCallback(engine::Ref* sender) {
 void WorldMapScene::pop_goToReviewCallback(engine::Ref* sender) {
     if (!popupButton(sender)) return;
     removePop();
-    engine::Application::getInstance()->openURL(BuildSettings::storePageUrl());
+    if (engine::Application* app = engine::Application::getInstance())
+        app->openURL(BuildSettings::storePageUrl());
+    else
+        engine::Platform::openURL(BuildSettings::storePageUrl());
 }
 
 // --- the partner coupon --------------------------------------------------------------
