@@ -146,7 +146,7 @@ protected:
     }
     // One unit on the first formation board.
     void addFormationUnit() {
-        user->formations.at(0)->formUnits.push_back(new UnitTempObj(1, 100, 3, 3));
+        user->formations.at(0)->formUnits.push_back(new UnitTempObj(1, 100, 1, 1));
     }
 
     static size_t effectsPlayed(const std::string& file) {
