@@ -1,7 +1,5 @@
 #include "campaign/AdPlane.h"
 
-#include <new>
-
 #include "campaign/WorldMapLayer.h"
 #include "campaign/WorldMapNodes.h"
 #include "campaign/WorldMapRules.h"
@@ -14,16 +12,9 @@
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/base/Random.h"
+#include "engine/base/Ref.h"
 
-AdPlane* AdPlane::create() {
-    auto* plane = new (std::nothrow) AdPlane();
-    if (plane && plane->init()) {
-        plane->autorelease();
-        return plane;
-    }
-    delete plane;
-    return nullptr;
-}
+AdPlane* AdPlane::create() { return engine::createAndInit<AdPlane>(); }
 
 bool AdPlane::init() {
     if (!engine::Node::init()) return false;

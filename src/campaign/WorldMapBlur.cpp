@@ -1,20 +1,11 @@
 #include "campaign/WorldMapBlur.h"
 
-#include <new>
-
 #include "engine/2d/Director.h"
 #include "engine/2d/Sprite.h"
 #include "engine/2d/SpriteFrame.h"
+#include "engine/base/Ref.h"
 
-WorldMapBlur* WorldMapBlur::create() {
-    auto* layer = new (std::nothrow) WorldMapBlur();
-    if (layer && layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
+WorldMapBlur* WorldMapBlur::create() { return engine::createAndInit<WorldMapBlur>(); }
 
 bool WorldMapBlur::init() {
     if (!engine::Layer::init()) return false;

@@ -1,7 +1,6 @@
 #include "campaign/WorldMapLayer.h"
 
 #include <algorithm>
-#include <new>
 
 #include "campaign/AdPlane.h"
 #include "campaign/WorldMapNodes.h"
@@ -17,6 +16,7 @@
 #include "engine/actions/ActionInterval.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/base/Ref.h"
 #include "engine/base/TextUtils.h"
 #include "shell/ScrollMenu.h"
 
@@ -33,15 +33,7 @@ const char* castleButtonPrefix(int nation) {
 
 }  // namespace
 
-WorldMapLayer* WorldMapLayer::create() {
-    auto* layer = new (std::nothrow) WorldMapLayer();
-    if (layer && layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
+WorldMapLayer* WorldMapLayer::create() { return engine::createAndInit<WorldMapLayer>(); }
 
 std::string WorldMapLayer::getCastleName(int castleNo) { return CastleMap::getCastleName(castleNo); }
 

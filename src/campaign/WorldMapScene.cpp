@@ -1,7 +1,6 @@
 #include "campaign/WorldMapScene.h"
 
 #include <algorithm>
-#include <new>
 
 #include "campaign/WorldMapBlur.h"
 #include "campaign/WorldMapLayer.h"
@@ -21,6 +20,7 @@
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/base/Log.h"
+#include "engine/base/Ref.h"
 #include "engine/base/TextUtils.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListener.h"
@@ -59,15 +59,7 @@ int WorldMapScene::getCastlePowerValue(int castleNo) { return CastleMap::getCast
 
 engine::Scene* WorldMapScene::createScene() { return sceneWithLayer<WorldMapScene>(); }
 
-WorldMapScene* WorldMapScene::create() {
-    auto* layer = new (std::nothrow) WorldMapScene();
-    if (layer && layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
+WorldMapScene* WorldMapScene::create() { return engine::createAndInit<WorldMapScene>(); }
 
 bool WorldMapScene::init() {
     if (!engine::Layer::init()) return false;

@@ -170,29 +170,21 @@ void WorldMapScene::checkDestroyedNations() {
         const int nation = userData->destroyedNations.front();
         removePop();
         const bool mine = nation == userData->myNation;
-        PopupLayer* popup = PopupLayer::showDestroyNation(
-            nation, dataManager->getLocalStringData(10041), [this, mine](engine::Ref* s) {
-                if (mine)
-                    pop_gameoverCallback(s);
-                else
-                    pop_detroyNationCallback(s);
-            });
+        // The player's own nation ends the game; any other goes on with the chain.
+        auto onward = [this, mine](engine::Ref* s) {
+            if (mine)
+                pop_gameoverCallback(s);
+            else
+                pop_detroyNationCallback(s);
+        };
+        PopupLayer* popup = PopupLayer::showDestroyNation(nation, dataManager->getLocalStringData(10041), onward);
         if (mine) engine::AudioEngine::playEffect("sound/voice_GameOver.wav");
         userData->destroyedNations.erase(userData->destroyedNations.begin());
         if (!popup) {
-            // A nation the popup cannot show: go on with the chain.
-            if (mine)
-                pop_gameoverCallback(nullptr);
-            else
-                checkDestroyedNations();
+            onward(nullptr);
             return;
         }
-        keepPopup(popup, [this, mine] {
-            if (mine)
-                pop_gameoverCallback(nullptr);
-            else
-                pop_detroyNationCallback(nullptr);
-        });
+        keepPopup(popup, [onward] { onward(nullptr); });
         return;
     }
     if (dataManager->dailyBonusPending) {
