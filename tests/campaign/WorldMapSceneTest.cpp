@@ -1,4 +1,5 @@
 #include "campaign/WorldMapFixture.h"
+#include "core/HeroTable.h"
 
 namespace {
 
@@ -133,6 +134,84 @@ TEST_F(WorldMapTest, ARouteWithoutItsScreenIsRefusedWithAWarning) {
     EXPECT_EQ(map(), m);
     EXPECT_EQ(linesContaining("the Formation screen is not built yet"), 1u);
     EXPECT_TRUE(static_cast<engine::MenuItem*>(findMenuItemByFrame("btn_formation_n.png"))->isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace worldmap_test;
+
+TEST_F(WorldMapTest, AFastTravellerMakesItOneDayAndADropOnTheLeftKeepsTheHero) {
+    int fast = 0, slow = 0;
+    for (int id = 1; id <= 40; ++id) {
+        if (HeroTable::castleSkill(id) == 2022 && !fast) fast = id;
+        if (HeroTable::castleSkill(id) != 2022 && !slow) slow = id;
+    }
+    ASSERT_NE(fast, 0);
+    for (int id : {slow, fast}) {
+        HeroInfo* h = user->getHeroInfo(id);
+        h->nation = 1;
+        h->castleNo = 2;  // castle index 1
+    }
+    WorldMapScene* m = openMap();
+    testing_support::tap(castleButton(1));
+    stepFrames(2);
+    testing_support::tap(testing_support::findMenuItemByFrame("btn_move_n.png"));
+    stepSeconds(0.8f);
+    testing_support::tap(castleButton(6));  // over castle 0: two days
+    stepSeconds(0.6f);
+    ASSERT_EQ(m->mapActionMode, WorldMapScene::ModeTransportPopup);
+    EXPECT_EQ(m->transportDays, 2);
+    auto dayText = [&](int days) {
+        return engine::TextUtils::formatChecked(text(10688), {engine::ArgKind::Int}, {days});
+    };
+    EXPECT_EQ(m->dayLabel->getString(), dayText(2));
+
+    const engine::Size size = m->actionPopup->getContentSize();
+    const engine::Vec2 corner = engine::Vec2(480, 320) - engine::Vec2(size.width / 2, size.height / 2);
+    ASSERT_EQ(m->stayingHeroIcons.size(), 2u);
+    const size_t fastSlot = m->stayingHeroIcons.at(0)->getTag() == fast ? 0 : 1;
+    // Dropped on the left half: stays, and lands back on the grid.
+    testing_support::drag({corner + WorldMapScene::heroIconSlots[fastSlot], engine::Vec2(300, 150)});
+    stepFrames(2);
+    EXPECT_EQ(m->stayingHeroIcons.size(), 2u);
+    EXPECT_TRUE(m->travellingHeroIcons.size() == 0);
+    for (size_t i = 0; i < m->stayingHeroIcons.size(); ++i)
+        EXPECT_EQ(m->stayingHeroIcons.at(i)->getPosition(), WorldMapScene::heroIconSlots[i]);
+    const size_t again = m->stayingHeroIcons.at(0)->getTag() == fast ? 0 : 1;
+    testing_support::drag({corner + WorldMapScene::heroIconSlots[again], engine::Vec2(760, 200)});
+    stepFrames(2);
+    EXPECT_EQ(m->dayLabel->getString(), dayText(1));
+
+    testing_support::tap(testing_support::findMenuItemsByFrame("btn_move_n.png").back());
+    stepFrames(2);
+    ASSERT_EQ(user->transports.size(), 1u);
+    EXPECT_EQ(user->transports[0]->days, 1);
+    EXPECT_EQ(user->transports[0]->ether, 0);
+    EXPECT_EQ(user->getHeroInfo(slow)->castleNo, 2);
+    EXPECT_EQ(user->getHeroInfo(fast)->castleNo, HeroInfo::kTravelling);
+    // The toast names the transport's own day.
+    std::string toast = engine::TextUtils::format(text(10692).c_str(), text(10174 + fast).c_str(),
+                                                  WorldMapScene::getCastleName(2).c_str(),
+                                                  WorldMapScene::getCastleName(7).c_str(), 1);
+    EXPECT_NE(testing_support::findLabelWithText(toast), nullptr) << toast;
+}
+
+TEST_F(WorldMapTest, ATransportWithNothingToCarryOnlyClosesThePopup) {
+    WorldMapScene* m = openMap();
+    testing_support::tap(castleButton(1));
+    stepFrames(2);
+    testing_support::tap(testing_support::findMenuItemByFrame("btn_move_n.png"));
+    stepSeconds(0.8f);
+    testing_support::tap(castleButton(0));
+    stepSeconds(0.6f);
+    ASSERT_EQ(m->mapActionMode, WorldMapScene::ModeTransportPopup);
+    testing_support::tap(testing_support::findMenuItemsByFrame("btn_move_n.png").back());
+    stepFrames(2);
+    EXPECT_TRUE(user->transports.empty());
+    EXPECT_EQ(m->mapActionMode, WorldMapScene::ModeIdle);
+    EXPECT_EQ(m->actionPopup, nullptr);
 }
 
 }  // namespace
