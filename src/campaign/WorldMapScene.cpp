@@ -291,7 +291,7 @@ void WorldMapScene::buildLayout() {
         card->setAnchorPoint({0, 0});
         card->setPosition(engine::Vec2(ox + 20 + formationWidth, oy + 10) - menuOrigin);
         userData->reflashMyHeroList();
-        if (userData->myHeroList.empty()) {
+        if (userData->myHeroCount == 0) {
             card->setEnabled(false);
             card->setColor({100, 100, 100});
         }

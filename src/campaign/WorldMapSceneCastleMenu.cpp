@@ -65,7 +65,7 @@ void WorldMapScene::buildCastleMenu() {
 }
 
 bool WorldMapScene::showCastleMenu(int index) {
-    if (sceneLocked || leaving || !mapLayer || !WorldMapRules::isCastleIndex(index)) return false;
+    if (sceneLocked || leaving || isPanelLocked() || !mapLayer || !WorldMapRules::isCastleIndex(index)) return false;
     if (mapActionMode == ModeTransportTarget || mapActionMode == ModeInvasionTarget) {
         if (index != selectedCastle && mapLayer->isTarget(index) && !mapLayer->hasEngageMarker(index)) {
             targetCastle = index;

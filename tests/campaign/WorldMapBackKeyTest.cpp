@@ -152,3 +152,27 @@ TEST_F(WorldMapBackKeyTest, AllUpgradeHiddenWhenThePurseIsShort) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace worldmap_test;
+
+TEST_F(WorldMapTest, AnOpenPanelClosesTheMenusAndHoldsTheMapStill) {
+    WorldMapScene* m = openMap();
+    testing_support::tap(castleButton(0));
+    stepFrames(2);
+    ASSERT_EQ(m->mapActionMode, WorldMapScene::ModeCastleMenu);
+    testing_support::tap(testing_support::findMenuItemByFrame("btn_buyFunds_n.png"));
+    stepFrames(2);
+    EXPECT_EQ(m->openPanelId, PanelWarFunds);
+    EXPECT_TRUE(m->isPanelLocked());
+    EXPECT_EQ(m->mapActionMode, WorldMapScene::ModeIdle);
+    EXPECT_EQ(m->mapLayer->inputLocked, 0);
+    const engine::Vec2 before = m->mapLayer->getPosition();
+    testing_support::drag({{300, 200}, {350, 220}, {400, 240}});
+    m->showCastleMenu(0);
+    EXPECT_EQ(m->mapActionMode, WorldMapScene::ModeIdle);
+    EXPECT_EQ(m->mapLayer->getPosition(), before);
+}
+
+}  // namespace
