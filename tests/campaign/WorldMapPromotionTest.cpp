@@ -130,3 +130,35 @@ TEST_F(WorldMapTest, UnfinishedVideoPaysFiftyAndADeclinedOfferFliesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace worldmap_test;
+
+// The three transport toasts with the shipped texts, in each language's order.
+class WorldMapToastTest : public WorldMapTest, public testing::WithParamInterface<engine::DeviceLanguage> {
+protected:
+    void SetUp() override { bootWith(GetParam(), {2017, 7, 14}); }
+};
+
+TEST_P(WorldMapToastTest, ShippedTextsTakeTheirArgumentsInTheLanguagesOrder) {
+    DataManager* dm = DataManager::getInstance();
+    const bool english = GetParam() == engine::DeviceLanguage::English;
+    const std::string f1 = text(10691), f2 = text(10692), f3 = text(10693);
+    auto toast = [&](int ether, const std::string& names) {
+        return WorldMapRules::transportToast(dm->language, ether, names, "Ash", "Elm", 4, f1, f2, f3);
+    };
+    using engine::TextUtils::format;
+    EXPECT_EQ(toast(120, ""), english ? format(f1.c_str(), 120, "Ash", "Elm", 4) : format(f1.c_str(), "Ash", "Elm", 120, 4));
+    EXPECT_EQ(toast(0, "A, B"),
+              english ? format(f2.c_str(), "A, B", "Ash", "Elm", 4) : format(f2.c_str(), "Ash", "Elm", "A, B", 4));
+    EXPECT_EQ(toast(7, "A"),
+              english ? format(f3.c_str(), 7, "A", "Ash", "Elm", 4) : format(f3.c_str(), "Ash", "Elm", 7, "A", 4));
+    EXPECT_EQ(linesContaining("left unformatted"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, WorldMapToastTest,
+                         testing::Values(engine::DeviceLanguage::English, engine::DeviceLanguage::Korean,
+                                         engine::DeviceLanguage::Japanese));
+
+}  // namespace
