@@ -176,3 +176,34 @@ TEST_F(WorldMapTest, AnOpenPanelClosesTheMenusAndHoldsTheMapStill) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace worldmap_test;
+using testing_support::findMenuItemByFrame;
+
+TEST_F(WorldMapTest, InTheFirstSecondTapsStartNothing) {
+    WorldMapScene* m = openMap(false, 0.3f);
+    ASSERT_EQ(m->sceneLocked, 1);
+    for (const char* frame : {"btn_next_n.png", "btn_formation_n.png"}) {
+        testing_support::tap(findMenuItemByFrame(frame));
+        stepFrames(1);
+    }
+    testing_support::tap(castleButton(0));
+    stepFrames(1);
+    EXPECT_EQ(m->currentPopup, nullptr);
+    EXPECT_EQ(m->mapActionMode, WorldMapScene::ModeIdle);
+    EXPECT_TRUE(made.empty());
+    EXPECT_EQ(map(), m);
+    // A second press of the formation button while the screen fades out.
+    stepSeconds(1);
+    engine::Node* formation = findMenuItemByFrame("btn_formation_n.png");
+    m->formationCallback(formation);
+    m->formationCallback(formation);
+    m->nextCallback(nullptr);
+    finishTransition();
+    EXPECT_EQ(made, std::vector<SceneChange::Screen>{SceneChange::Screen::Formation});
+    EXPECT_EQ(DataManager::getInstance()->sceneId, SceneFormation);
+}
+
+}  // namespace
