@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "battle/BuildingPicture.h"
 #include "core/BuildLines.h"
 #include "core/BuildingPrices.h"
 #include "core/CastleMap.h"
@@ -224,6 +225,19 @@ bool WorldMapRules::applyBatchUpgrade(UserData& user, int castleIndex, const Bat
     for (int slot = 0; slot < CastleObj::kSlots; ++slot)
         if (batchCounts(*castle, slot)) castle->buildDays[slot] = -1;
     return true;
+}
+
+const char* WorldMapRules::buildIconName(int slotId) {
+    switch (slotId) {
+        case BuildingDefense: return "defense";
+        case BuildingEther: return "ether";
+        case BuildingMarket: return "market";
+        case BuildingPub: return "pub";
+        default: break;
+    }
+    // A unit building's icon is named like its class overlay.
+    const BuildingPicture::ClassRow* row = BuildingPicture::classRow(BuildLines::getClassIDByLayer(slotId));
+    return row ? row->overlay : nullptr;
 }
 
 float WorldMapRules::clampKnob(float x) { return std::clamp(x, kKnobLeft, kKnobRight); }

@@ -197,6 +197,8 @@ private:
     void keepPopup(PopupLayer* popup, std::function<void()> onBack);
     void addTimedNotice(const std::string& text, float seconds, const engine::Color3B& color);
     void savePoint();
+    // The chain's step after the new classes: the rank-up, else the nations.
+    void rankUpOrNations();
     bool popupButton(engine::Ref* sender);
     void startBattle(engine::Ref* sender);
     void openHeroIcon(engine::Sprite* icon, const engine::Vec2& touch);

@@ -128,13 +128,8 @@ void WorldMapScene::startEvent(float dt) {
         NativeUtils::stepAchievement(AchievementIds::kUnlockedClasses,
                                      std::min(unlocked - 2, AchievementIds::kUnlockedClassesTotal),
                                      AchievementIds::kUnlockedClassesTotal);
-    } else if (rankUpPending) {
-        PopupLayer* popup = PopupLayer::showPopLayerWithRankUp(oldRankGrade, userData->rankGrade,
-                                                               dataManager->getLocalStringData(10041),
-                                                               [this](engine::Ref* s) { pop_closeRankCallback(s); });
-        keepPopup(popup, [this] { pop_closeRankCallback(nullptr); });
     } else {
-        checkDestroyedNations();
+        rankUpOrNations();
     }
     NativeUtils::stepAchievement(AchievementIds::kDaysPlayed, std::min(userData->gameDay, AchievementIds::kDaysPlayedTotal),
                                  AchievementIds::kDaysPlayedTotal);
@@ -143,14 +138,18 @@ void WorldMapScene::startEvent(float dt) {
 void WorldMapScene::pop_closeNewClassCallback(engine::Ref* sender) {
     if (!popupButton(sender)) return;
     removePop();
-    if (rankUpPending) {
-        PopupLayer* popup = PopupLayer::showPopLayerWithRankUp(oldRankGrade, userData->rankGrade,
-                                                               dataManager->getLocalStringData(10041),
-                                                               [this](engine::Ref* s) { pop_closeRankCallback(s); });
-        keepPopup(popup, [this] { pop_closeRankCallback(nullptr); });
-    } else {
+    rankUpOrNations();
+}
+
+void WorldMapScene::rankUpOrNations() {
+    if (!rankUpPending) {
         checkDestroyedNations();
+        return;
     }
+    PopupLayer* popup = PopupLayer::showPopLayerWithRankUp(oldRankGrade, userData->rankGrade,
+                                                           dataManager->getLocalStringData(10041),
+                                                           [this](engine::Ref* s) { pop_closeRankCallback(s); });
+    keepPopup(popup, [this] { pop_closeRankCallback(nullptr); });
 }
 
 void WorldMapScene::pop_closeRankCallback(engine::Ref* sender) {

@@ -387,3 +387,21 @@ TEST_F(WorldMapCampaignTest, BatchUpgradeOnAFixture) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WorldMapRules, BuildingIconNamesBySlotId) {
+    const std::pair<int, const char*> named[] = {{1101, "soldier"},    {1104, "templeKnight"}, {1109, "royalGuard"},
+                                                 {1205, "meister"},    {1303, "assassin"},     {1408, "wizard"},
+                                                 {2001, "defense"},    {3001, "ether"},        {4001, "market"},
+                                                 {5001, "pub"}};
+    for (auto [slot, name] : named) EXPECT_STREQ(WorldMapRules::buildIconName(slot), name) << slot;
+    int known = 0;
+    for (int slot = 1; slot < 6000; ++slot)
+        if (WorldMapRules::buildIconName(slot)) ++known;
+    EXPECT_EQ(known, 29);
+    EXPECT_EQ(WorldMapRules::buildIconName(0), nullptr);
+    EXPECT_EQ(WorldMapRules::buildIconName(1110), nullptr);
+}
+
+}  // namespace
