@@ -16,6 +16,8 @@ class MenuItem;
 class ParticleSystem;
 class Sprite;
 class SpriteBatchNode;
+class SpriteFrame;
+class Texture;
 }  // namespace engine
 
 class BattleScene;
@@ -248,23 +250,51 @@ public:
     void toEarthQuakeEnd();
     void allUnitToIdle();
 
-    // --- plain status operations (BattleBoardStatus.cpp) -----------------------------------
+    // --- statuses and buffs (BattleBoardStatus.cpp) ---------------------------------------
+    void drawBuffUnit(Unit* unit, int buffType, int ticks);
     void removeBuffUnit(Unit* unit, int buffType);
-    void healingProcessUnit(Unit* unit, int amount);
+    void icingUnit(Unit* unit);
+    void shockUnit(Unit* unit);
+    void shockImpact(engine::Node* node, Unit* caster);
     void removeUnitSpecailState(Unit* unit);
-    void removeDamageObj(DamageObject* object);
-
-    // --- filled by the skills (BattleBoardHooks.cpp) ------------------------------------------
-    // Whether a class's skill k has its action yet; a row without one is passed over.
-    bool hasSkillAction(int classId, int k) const;
+    void removeIce(Unit* unit);
+    void healingUnit(Unit* unit, int amount);
+    void healingProcessUnit(Unit* unit, int amount);
+    void healImpact(engine::Node* node, Unit* caster);
+    void bloodHeal(engine::Node* node, Unit* unit);
+    void stopHealingWithEnd(engine::Node* particle, Unit* unit);
+    void defenseUp(engine::Node* node, Unit* caster);
+    void attackUp(engine::Node* node, Unit* caster);
+    void allShieldUp(engine::Node* node, Unit* caster);
+    void protectImpact(engine::Node* node, Unit* caster);
+    void cureImpact(engine::Node* node, Unit* caster);
+    void cureAndHealImpact(engine::Node* node, Unit* caster);
+    void cureAndAttUp(engine::Node* node, Unit* caster);
+    void charmUnit(engine::Node* node, Unit* target);
+    void blindUnit(engine::Node* dust, Unit* target);
+    void rebirthUnit(Unit* unit);
+    void rebirthImpact(engine::Node* node, Unit* caster);
+    void updatBulletCharge(engine::Node* node, Unit* sniper);
     void icingBottleImpact(Unit* thrower, Unit* target);
     void miracleBottleImpact(Unit* thrower, Unit* target);
     void protectBottleImpact(Unit* thrower, Unit* target);
     void rebirthBottleImpact(Unit* thrower, Unit* target);
     void healBottleImpact(Unit* thrower, Unit* target);
+    void removeDamageObj(DamageObject* object);
+
+    // --- ground objects and auras (BattleBoardGround.cpp) -----------------------------------
     void makeFireObject(const engine::Vec2& point, int lifeTicks, int power, bool raised);
+    void setMine(engine::Node* node, Unit* caster);
+    void stopGatheringWithEnd(engine::Node* particles, Unit* caster);
+    void drawBuffEffect(Unit* unit, int buffType);
+    // Frames cut from a texture grid, left to right, top to bottom.
+    static std::vector<engine::SpriteFrame*> sheetFrames(engine::Texture* texture, float w, float h, int columns,
+                                                         int count);
+
+    // --- filled by the skills (BattleBoardHooks.cpp) ------------------------------------------
+    // Whether a class's skill k has its action yet; a row without one is passed over.
+    bool hasSkillAction(int classId, int k) const;
     void drawFireBomb(const engine::Vec2& point);
-    void drawBuffUnit(Unit* unit, int buffType, int ticks);
     void toHiddenUnitShow(Unit* unit, bool show);
     void toSkillAction(engine::Node* node, Unit* caster);
     void toSearchHiddenAction(engine::Node* node, Unit* caster);
@@ -399,6 +429,14 @@ private:
     void fadingBlast(Unit* at);
     void hitLooks(Unit* target);
     void thaw(Unit* unit);
+    static int particleDepthAt(const Unit* unit);
+    // A particle at a unit for t x f seconds.
+    void showParticleAt(const std::string& file, Unit* unit, float seconds, const engine::Vec2& offset = {});
+    void blessTargets(Unit* caster, int buffType, const char* sound);
+    void cureDebuffs(Unit* unit);
+    // kind 0 cure, 1 cure and heal, 2 cure and both blessings.
+    void cureTargets(Unit* caster, int kind);
+    engine::Sprite* loopingSheetSprite(int batch, float frameSize, int columns, int frames, float delay);
     void flashRed(Unit* unit);
     void destroyTurret(Unit* turret);
     void reactToHit(Unit* victim, Unit* attacker);

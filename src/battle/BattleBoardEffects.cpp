@@ -69,16 +69,16 @@ constexpr const char* kTextFont = "fonts/NotoSansCJKjp-Medium.otf";
 
 int missileDepth(const Vec2& s, const Vec2& e) { return static_cast<int>(3000.0f - std::min(s.y, e.y)); }
 
-// Frames cut from a texture grid, left to right, top to bottom.
-std::vector<engine::SpriteFrame*> gridFrames(engine::Texture* texture, float w, float h, int columns, int count) {
+}  // namespace
+
+std::vector<engine::SpriteFrame*> BattleBoard::sheetFrames(engine::Texture* texture, float w, float h, int columns,
+                                                            int count) {
     std::vector<engine::SpriteFrame*> frames;
     for (int i = 0; i < count; ++i)
         frames.push_back(engine::SpriteFrame::createWithTexture(
             texture, engine::Rect(w * static_cast<float>(i % columns), h * static_cast<float>(i / columns), w, h)));
     return frames;
 }
-
-}  // namespace
 
 // --- sounds -------------------------------------------------------------------------
 
@@ -158,7 +158,7 @@ void BattleBoard::drawArrow(engine::Node*, Unit* shooter) {
     if (fire) {
         engine::Texture* texture = engine::TextureCache::getInstance()->addImage("ui/fireArrowSpr.png");
         arrow = engine::Sprite::createWithTexture(texture, engine::Rect(0, 0, 60, 20));
-        engine::Animation* burn = engine::Animation::createWithSpriteFrames(gridFrames(texture, 60, 20, 1, 4), 0.03f * f);
+        engine::Animation* burn = engine::Animation::createWithSpriteFrames(sheetFrames(texture, 60, 20, 1, 4), 0.03f * f);
         if (arrow) arrow->runAction(engine::RepeatForever::create(engine::Animate::create(burn)));
     } else {
         arrow = engine::Sprite::create("ui/arrowSpr.png");
@@ -216,7 +216,7 @@ engine::Sprite* BattleBoard::makeKnife(const Vec2& from, const Vec2& to) {
     engine::Texture* texture = engine::TextureCache::getInstance()->addImage("ui/throwingKnifeSpr.png");
     engine::Sprite* knife = placeMissile(engine::Sprite::createWithTexture(texture, engine::Rect(0, 0, 64, 64)), from, to, false);
     if (!knife) return nullptr;
-    engine::Animation* spin = engine::Animation::createWithSpriteFrames(gridFrames(texture, 64, 64, 2, 4), 0.03f * f);
+    engine::Animation* spin = engine::Animation::createWithSpriteFrames(sheetFrames(texture, 64, 64, 2, 4), 0.03f * f);
     knife->runAction(engine::RepeatForever::create(engine::Animate::create(spin)));
     knife->setScaleY(0.5f);
     return knife;
@@ -332,7 +332,7 @@ engine::Sprite* BattleBoard::drawEffect(int id, const Vec2& point, float z, int 
     sprite->setScaleY(sprite->getScaleY() * scaleYFactor);
 
     engine::Animation* animation = engine::Animation::createWithSpriteFrames(
-        gridFrames(texture, s, s, 4, sheet.frames), 0.04f * dataManager->battleSpeedFactor);
+        sheetFrames(texture, s, s, 4, sheet.frames), 0.04f * dataManager->battleSpeedFactor);
     if (repeats > 0)
         sprite->runAction(engine::Sequence::create(
             engine::Repeat::create(engine::Animate::create(animation), static_cast<unsigned>(repeats)),

@@ -2,14 +2,7 @@
 
 // Filled by the skills; until then a missile still lands and goes, and no
 // skill row fires.
-void BattleBoard::icingBottleImpact(Unit*, Unit*) {}
-void BattleBoard::miracleBottleImpact(Unit*, Unit*) {}
-void BattleBoard::protectBottleImpact(Unit*, Unit*) {}
-void BattleBoard::rebirthBottleImpact(Unit*, Unit*) {}
-void BattleBoard::healBottleImpact(Unit*, Unit*) {}
-void BattleBoard::makeFireObject(const engine::Vec2&, int, int, bool) {}
 void BattleBoard::drawFireBomb(const engine::Vec2&) {}
-void BattleBoard::drawBuffUnit(Unit*, int, int) {}
 void BattleBoard::toHiddenUnitShow(Unit*, bool) {}
 bool BattleBoard::hasSkillAction(int, int) const { return false; }
 bool BattleBoard::skillTargetsByClass(Unit*) { return false; }
