@@ -1,4 +1,5 @@
 #include "campaign/WorldMapFixture.h"
+#include "battle/BattleScene.h"
 #include "shell/LoadingScene.h"
 
 namespace {
@@ -175,6 +176,70 @@ TEST_F(WorldMapEndToEndTest, ACampaignDayByTaps) {
     dismissNotices(m);
     EXPECT_EQ(user->orbs, savedOrbs + 100);
     EXPECT_EQ(again->getSlotData(1)->orbs, savedOrbs + 100);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace worldmap_test;
+
+// The battle leg: the map's hand-over fights on the real battle screen, and the
+// result leads back to a new map.
+class WorldMapBattleLegTest : public WorldMapTest {
+protected:
+    void SetUp() override {
+        WorldMapTest::SetUp();
+        ScreenTable::add(SceneChange::Screen::Loading, &LoadingScene::createScene);
+        ScreenTable::add(SceneChange::Screen::WorldMap, &WorldMapScene::createScene);
+        ScreenTable::add(SceneChange::Screen::Battle, &BattleScene::createScene);
+        engine::KeyValueStore::shared().setBool("tutorial_battle", true);
+    }
+    static BattleScene* battle() {
+        auto all = testing_support::findAll<BattleScene>();
+        return all.empty() ? nullptr : all.front();
+    }
+};
+
+TEST_F(WorldMapBattleLegTest, AnInvasionIsFoughtAndTheMapComesBack) {
+    addFormationUnit();
+    user->saveGame();
+    DataManager::getInstance()->sceneId = SceneWorldMap;
+    engine::Random::shared().script({1.0}, engine::ScriptEnd::FallBack);
+    director()->runWithScene(LoadingScene::createScene());
+    ASSERT_TRUE(stepUntil([] { return map() != nullptr; }, 900));
+    finishTransition();
+    WorldMapScene* m = map();
+    stepSeconds(1.2f);
+    for (int i = 0; i < 8 && m->currentPopup; ++i) tapIn(settledPopup(), text(10041));
+    stepSeconds(1);
+
+    testing_support::tap(castleButton(0));
+    stepFrames(2);
+    testing_support::tap(m->invasionButton);
+    stepSeconds(0.8f);
+    testing_support::tap(castleButton(2));  // the neutral neighbour
+    stepSeconds(0.6f);
+    ASSERT_EQ(m->mapActionMode, WorldMapScene::ModeInvasionPopup);
+    testing_support::tap(testing_support::findMenuItemsByFrame("btn_invasion_n.png").back());
+    ASSERT_TRUE(stepUntil([] { return battle() != nullptr; }, 1200));
+    finishTransition();
+    BattleScene* b = battle();
+    EXPECT_EQ(b->battleState == BattleSetUp || b->battleState == BattleRunning, true);
+    ASSERT_TRUE(stepUntil([b] { return b->battleState == BattleRunning; }, 600));
+
+    // A retreat: the back key and its confirmation.
+    testing_support::pressBack();
+    stepSeconds(0.5f);
+    engine::Node* confirm = testing_support::findLabelWithText(text(10041));
+    ASSERT_NE(confirm, nullptr);
+    testing_support::tap(confirm);
+    ASSERT_TRUE(stepUntil([b] { return b->battleState == BattleShown; }, 60 * 60 * 12));
+    testing_support::tapAt({480, 320});
+    ASSERT_TRUE(stepUntil([] { return map() != nullptr; }, 1800));
+    finishTransition();
+    EXPECT_EQ(user->castles[2]->nation, NationNeutral);
+    EXPECT_EQ(DataManager::getInstance()->getWorldMapScene(), static_cast<LiveWorldMap*>(map()));
 }
 
 }  // namespace
