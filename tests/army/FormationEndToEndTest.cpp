@@ -15,13 +15,7 @@ using testing_support::tapAt;
 // 6 by hand, edit macros, leave; after a restart the slot holds all of it.
 class FormationEndToEndTest : public FormationTest {
 protected:
-    void bentDrag(const Vec2& from, const Vec2& to) {
-        const Vec2 corner(to.x, from.y);
-        std::vector<Vec2> path;
-        for (int i = 0; i <= 4; ++i) path.push_back(from + (corner - from) * (i / 4.0f));
-        for (int i = 1; i <= 4; ++i) path.push_back(corner + (to - corner) * (i / 4.0f));
-        testing_support::drag(path);
-    }
+    void bentDrag(const Vec2& from, const Vec2& to) { formation_taps::bentDrag(from, to); }
     std::string ether() const { return screen->currentBoard->etherLabel->getString(); }
     std::string sumOf(std::initializer_list<int> classes) const {
         int sum = 0;

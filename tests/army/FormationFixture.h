@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FormationTaps.h"
 #include "army/FormationBoard.h"
 #include "army/FormationScene.h"
 #include "army/UnitListLayer.h"
@@ -66,19 +67,8 @@ protected:
 
     // Gives a player class a level through a building of the player's nation.
     void setClassLevel(int classId, int level) {
-        int used = 0;
-        for (CastleObj* c : campaign->castles) {
-            if (c->nation != campaign->myNation) continue;
-            for (int s = 0; s < CastleObj::kSlots; ++s, ++used) {
-                if (used != classSlotsUsed) continue;
-                c->buildLayers[s] = BuildLines::getbuildLayerIndex(0, classId);
-                c->buildLevels[s] = level;
-                ++classSlotsUsed;
-                campaign->unitOpenFlags[classId - 1] = level > 0 ? 1 : 0;
-                return;
-            }
-        }
-        FAIL() << "no free building slot for class " << classId;
+        if (!formation_taps::setClassLevel(campaign, classId, level, classSlotsUsed))
+            FAIL() << "no free building slot for class " << classId;
     }
 
     void store(int board, int classId, int x, int y, std::vector<int> conditions = {10102},
@@ -98,26 +88,15 @@ protected:
         return screen;
     }
 
-    // Where a unit on the tile stands on the screen (the middle of its diamond).
-    engine::Vec2 tileCentre(int x, int y) const {
-        MapTile* t = screen->getCurrentTileAtXY(x, y);
-        return engine::Vec2(kCentreX + t->basePos.x, t->basePos.y + 150.0f);
-    }
-    // A finger position whose carried unit lands on the tile.
-    engine::Vec2 dropPointFor(int x, int y) const { return tileCentre(x, y) + engine::Vec2(10.0f, -10.0f); }
+    engine::Vec2 tileCentre(int x, int y) const { return formation_taps::tileCentre(screen, x, y); }
+    engine::Vec2 dropPointFor(int x, int y) const { return formation_taps::dropPointFor(screen, x, y); }
 
     Unit* unitAt(int x, int y) const { return screen->getContainsUnitAtTile(screen->getCurrentTileAtXY(x, y)); }
 
-    // The strip card's screen centre for its touch box.
-    engine::Vec2 cardPoint(int classId) const {
-        Unit* card = screen->unitList->cards[static_cast<size_t>(classId - 1)];
-        return card->getPosition() + screen->unitList->getPosition() + engine::Vec2(0.0f, 20.0f);
-    }
+    engine::Vec2 cardPoint(int classId) const { return formation_taps::cardPoint(screen, classId); }
 
     void dragPath(const engine::Vec2& from, const engine::Vec2& to, int steps = 6) {
-        std::vector<engine::Vec2> path;
-        for (int i = 0; i <= steps; ++i) path.push_back(from + (to - from) * (static_cast<float>(i) / steps));
-        testing_support::drag(path);
+        formation_taps::dragPath(from, to, steps);
     }
 
     size_t soundsPlayed(const std::string& file) const {

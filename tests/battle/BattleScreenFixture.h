@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BattleCampaign.h"
 #include "battle/BattleBoard.h"
 #include "battle/BattleEntryLayer.h"
 #include "battle/BattleOutcome.h"
@@ -31,7 +32,7 @@ namespace battle_screen_test {
 
 // The battle screen from the screen table, with the loading scene and a
 // stand-in world map and epilogue to leave for.
-class BattleScreenTest : public testing_support::EngineTest {
+class BattleScreenTest : public testing_support::EngineTest, protected battle_campaign::BattleCampaign {
 protected:
     static constexpr const char* kWorldMapStandIn = "WorldMapStandIn";
     static constexpr const char* kEpilogueStandIn = "EpilogueStandIn";
@@ -62,25 +63,6 @@ protected:
         marker->setName(name);
         scene->addChild(marker);
         return scene;
-    }
-
-    UserData& newCampaign(int nation = 1) {
-        DataManager* dm = DataManager::getInstance();
-        dm->myNation = nation;
-        dm->currentSlot = 1;
-        return *UserData::getNewInit();
-    }
-    static CastleObj& castle(int i) { return *UserData::getInstance()->castles.at(static_cast<size_t>(i)); }
-
-    // The hand-over the world map writes before a battle.
-    void handOver(int side, int attacker, int defender, int enemyNation, float speed = 1.0f) {
-        DataManager* dm = DataManager::getInstance();
-        dm->battleSide = side;
-        dm->attackerCastleIndex = attacker;
-        dm->defenderCastleIndex = defender;
-        dm->enemyNation = enemyNation;
-        dm->battleSpeedFactor = speed;
-        dm->sceneId = SceneBattle;
     }
 
     // The screen straight from its row, running; null when it refused.
@@ -119,14 +101,6 @@ protected:
         HeroInfo* h = u->heroInfos.at(static_cast<size_t>(i));
         h->nation = u->myNation;
         h->castleNo = castleNo;
-    }
-    static void setFormation(int i, const std::vector<std::tuple<int, int, int>>& units) {
-        UnitFormObj* f = UserData::getInstance()->formations.at(static_cast<size_t>(i));
-        f->clearUnits();
-        for (auto [c, x, y] : units) f->formUnits.push_back(new UnitTempObj(c, 0, x, y));
-    }
-    static void clearFormations() {
-        for (UnitFormObj* f : UserData::getInstance()->formations) f->clearUnits();
     }
 };
 

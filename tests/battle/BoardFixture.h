@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BattleCampaign.h"
 #include "battle/BattleBoard.h"
 #include "battle/MapTile.h"
 #include "battle/Unit.h"
@@ -22,7 +23,7 @@ namespace board_test {
 
 // The game's own data and a new campaign; a running scene holds the board, as
 // the battle screen does. Scripted draws that do not fit fail the test.
-class BoardTest : public testing_support::EngineTest {
+class BoardTest : public testing_support::EngineTest, protected battle_campaign::BattleCampaign {
 protected:
     void SetUp() override {
         testing_support::BootOptions options;
@@ -44,26 +45,6 @@ protected:
         engine::Rand48::shared().reset();
         engine::Rand48::shared().setFailureHook(nullptr);
         testing_support::EngineTest::TearDown();
-    }
-
-    UserData& newCampaign(int nation = 1) {
-        DataManager* dm = DataManager::getInstance();
-        dm->myNation = nation;
-        dm->currentSlot = 1;
-        return *UserData::getNewInit();
-    }
-
-    static CastleObj& castle(int castleIndex) { return *UserData::getInstance()->castles.at(static_cast<size_t>(castleIndex)); }
-
-    // The hand-over values the world map writes before a battle.
-    void handOver(int side, int attacker, int defender, int enemyNation, float speed = 1.0f, int scene = SceneBattle) {
-        DataManager* dm = DataManager::getInstance();
-        dm->sceneId = scene;
-        dm->battleSide = side;
-        dm->attackerCastleIndex = attacker;
-        dm->defenderCastleIndex = defender;
-        dm->enemyNation = enemyNation;
-        dm->battleSpeedFactor = speed;
     }
 
     // Builds the board into the running scene; null when the set-up refused.

@@ -79,16 +79,6 @@ protected:
         board_test::BoardTest::TearDown();
     }
 
-    // Formation i of the campaign gets these units (class, column, row).
-    static void setFormation(int i, const std::vector<std::tuple<int, int, int>>& units) {
-        UnitFormObj* f = UserData::getInstance()->formations.at(static_cast<size_t>(i));
-        f->clearUnits();
-        for (auto [c, x, y] : units) f->formUnits.push_back(new UnitTempObj(c, 0, x, y));
-    }
-    static void clearFormations() {
-        for (UnitFormObj* f : UserData::getInstance()->formations) f->clearUnits();
-    }
-
     // The strip under a running scene beside a quiet board, wired to the fake.
     BattleEntryLayer* makeStrip(bool attach = true) {
         strip = BattleEntryLayer::create();
