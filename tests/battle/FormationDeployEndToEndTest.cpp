@@ -9,6 +9,7 @@
 #include "army/FormationTaps.h"
 #include "army/FormationBoard.h"
 #include "battle/MapTile.h"
+#include "campaign/WorldMapScene.h"
 #include "engine/2d/Label.h"
 #include "engine/2d/Sprite.h"
 #include "engine/platform/KeyValueStore.h"
@@ -54,11 +55,20 @@ TEST_F(FormationDeployTest, BoardsArrangedOnTheFormationScreenDeployAsArranged) 
     engine::KeyValueStore::shared().setBool("tutorial_battle", true);
     ScreenTable::add(SceneChange::Screen::Formation, &FormationScene::createScene);
 
-    // The formation screen from the map: one step left from board 1 is board 6.
+    // The formation screen by the world map's button (after the map's first
+    // second); one step left from board 1 is board 6.
+    ScreenTable::add(SceneChange::Screen::WorldMap, &WorldMapScene::createScene);
+    engine::KeyValueStore::shared().setBool("tutorial_worldMap", true);
+    engine::Random::shared().script({1.0}, engine::ScriptEnd::FallBack);  // no plane
     director()->runWithScene(ScreenTable::create(SceneChange::Screen::WorldMap));
     stepFrames(1);
-    ASSERT_TRUE(ScreenTable::go({SceneChange::Screen::WorldMap, SceneChange::Screen::Formation, SceneFormation}));
     finishTransition();
+    stepSeconds(1.1f);
+    ASSERT_EQ(testing_support::findAll<WorldMapScene>().size(), 1u);
+    tap(testing_support::findMenuItemByFrame("btn_formation_n.png"));
+    stepFrames(2);
+    finishTransition();
+    ASSERT_EQ(testing_support::findAll<FormationScene>().size(), 1u);
     FormationScene* f = testing_support::findAll<FormationScene>().front();
     tap(testing_support::findByName("leftArrow"));
     stepSeconds(0.3f);
@@ -83,9 +93,13 @@ TEST_F(FormationDeployTest, BoardsArrangedOnTheFormationScreenDeployAsArranged) 
     stepSeconds(0.3f);
     tap(testing_support::findByName("worldButton"));
     finishTransition();
-    ASSERT_TRUE(onWorldMap());
+    ASSERT_EQ(testing_support::findAll<WorldMapScene>().size(), 1u);
 
-    // A new process reads the slot; the world map hands over a defence.
+    // A new process reads the slot (the map, which holds the old campaign,
+    // goes first); the world map hands over a defence.
+    director()->replaceScene(standIn(kWorldMapStandIn));
+    stepFrames(2);
+    ASSERT_TRUE(onWorldMap());
     restartGameProcess();
     DataManager::getInstance()->currentSlot = 1;
     UserData* saved = UserData::getInstance();
