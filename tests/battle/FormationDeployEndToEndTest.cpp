@@ -9,7 +9,9 @@
 #include "army/FormationTaps.h"
 #include "army/FormationBoard.h"
 #include "battle/MapTile.h"
+#include "campaign/WorldMapLayer.h"
 #include "campaign/WorldMapScene.h"
+#include "engine/2d/MenuItem.h"
 #include "engine/2d/Label.h"
 #include "engine/2d/Sprite.h"
 #include "engine/platform/KeyValueStore.h"
@@ -96,7 +98,8 @@ TEST_F(FormationDeployTest, BoardsArrangedOnTheFormationScreenDeployAsArranged) 
     ASSERT_EQ(testing_support::findAll<WorldMapScene>().size(), 1u);
 
     // A new process reads the slot (the map, which holds the old campaign,
-    // goes first); the world map hands over a defence.
+    // goes first). Castle 2 of nation 3 attacks the player's castle 0; the
+    // map's defence popup hands the battle over.
     director()->replaceScene(standIn(kWorldMapStandIn));
     stepFrames(2);
     ASSERT_TRUE(onWorldMap());
@@ -104,13 +107,33 @@ TEST_F(FormationDeployTest, BoardsArrangedOnTheFormationScreenDeployAsArranged) 
     DataManager::getInstance()->currentSlot = 1;
     UserData* saved = UserData::getInstance();
     ASSERT_EQ(saved->formations[5]->formUnits.size(), 3u);
-    castle(2).nation = saved->myNation;
-    castle(2).clearGarrison();
-    castle(2).ether = 30000;
-    castle(1).ether = 100000;  // the enemy keeps deploying: no early victory
-    handOver(SidePlayerDefends, 1, 2, 0);
-    BattleScene* s = openThroughLoading();
+    castle(0).clearGarrison();
+    castle(0).ether = 30000;
+    castle(2).nation = 3;
+    castle(2).ether = 100000;  // the enemy keeps deploying: no early victory
+    ASSERT_TRUE(saved->addEngageEvent({0, 2}));
+    engine::Random::shared().script({1.0}, engine::ScriptEnd::FallBack);
+    director()->replaceScene(ScreenTable::create(SceneChange::Screen::WorldMap));
+    stepFrames(1);
+    finishTransition();
+    stepSeconds(1.1f);
+    engine::Node* home = nullptr;
+    for (engine::Node* n : testing_support::findNodes([](engine::Node* n) {
+             return n->getTag() == WorldMapLayer::kCastleTagBase && dynamic_cast<engine::MenuItem*>(n);
+         }))
+        home = n;
+    ASSERT_NE(home, nullptr);
+    tap(home);
+    stepSeconds(0.6f);
+    ASSERT_FALSE(testing_support::findMenuItemsByFrame("btn_invasion_n.png").empty());
+    tap(testing_support::findMenuItemsByFrame("btn_invasion_n.png").back());
+    stepFrames(2);
+    ASSERT_TRUE(stepUntil([] { return screen() != nullptr; }, 1200));
+    finishTransition();
+    BattleScene* s = screen();
     ASSERT_NE(s, nullptr);
+    EXPECT_EQ(DataManager::getInstance()->battleSide, SidePlayerDefends);
+    EXPECT_EQ(DataManager::getInstance()->defenderCastleIndex, 0);
     untilRunning();
 
     // One card per non-empty board, in order, each with its board's ether sum.
