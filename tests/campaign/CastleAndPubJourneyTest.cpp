@@ -5,8 +5,11 @@
 #include "army/HeroCardListLayer.h"
 #include "army/PubScene.h"
 #include "campaign/ManagementFixture.h"
+#include "campaign/WorldMapLayer.h"
+#include "campaign/WorldMapScene.h"
 #include "core/FileOperation.h"
 #include "core/HeroCard.h"
+#include "shell/LoadingScene.h"
 
 namespace campaign_test {
 namespace {
@@ -19,14 +22,64 @@ std::string fileBytes(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// A journey through the castle screen and its pub by taps, then a new start of
-// the process that reads back what was left.
+// A journey by taps from the world map through the castle screen and its pub,
+// back to the map and into the next day, then a new start of the process that
+// reads back what was left. The map, the loading scene, the castle screen and
+// the pub are the real screens.
 class CastleAndPubJourneyTest : public ManagementTest {
 protected:
     void SetUp() override {
         ManagementTest::SetUp();
+        ScreenTable::add(SceneChange::Screen::Loading, &LoadingScene::createScene);
+        ScreenTable::add(SceneChange::Screen::WorldMap, &WorldMapScene::createScene);
         ScreenTable::add(SceneChange::Screen::Pub, &PubScene::createScene);
         ScreenTable::add(SceneChange::Screen::Castle, &ManagementScene::createScene);
+        engine::KeyValueStore::shared().setBool("tutorial_worldMap", true);
+        auto& sizes = engine::SizeManifest::shared();
+        sizes.registerSize("castleMenuBG.png", {236, 330});
+    }
+
+    static WorldMapScene* map() {
+        auto all = testing_support::findAll<WorldMapScene>();
+        return all.empty() ? nullptr : all.front();
+    }
+    // The map a leave or the loading scene opens; the plane drawn away first.
+    static void noPlane() { engine::Random::shared().script({1.0}, engine::ScriptEnd::FallBack); }
+    WorldMapScene* awaitMap() {
+        EXPECT_TRUE(stepUntil([] { return map() != nullptr; }, 900));
+        finishTransition();
+        engine::Random::shared().stopScript();
+        return map();
+    }
+    // Taps the OK button of the map's popup once it has slid in.
+    void tapMapOk(WorldMapScene* m) {
+        stepUntil([&] { return m->currentPopup && m->currentPopup->ready; }, 120);
+        ASSERT_NE(m->currentPopup, nullptr);
+        engine::Node* ok = nullptr;
+        m->currentPopup->visit([&](engine::Node* n) {
+            auto* l = dynamic_cast<engine::Label*>(n);
+            if (!ok && l && l->getString() == text(10041)) ok = n;
+        });
+        ASSERT_NE(ok, nullptr);
+        tap(ok);
+        stepFrames(1);
+    }
+    // Closes the map's start notices one by one.
+    void closeMapNotices(WorldMapScene* m) {
+        stepSeconds(3.0f);  // past a new day's banner
+        for (int i = 0; i < 8 && m->currentPopup; ++i) {
+            tapMapOk(m);
+            stepSeconds(0.6f);
+        }
+        stepSeconds(1);
+    }
+    static engine::Node* castleButton(int index) {
+        for (engine::Node* n : testing_support::findNodes([&](engine::Node* n) {
+                 return n->getTag() == index + WorldMapLayer::kCastleTagBase &&
+                        dynamic_cast<engine::MenuItem*>(n) != nullptr;
+             }))
+            return n;
+        return nullptr;
     }
 
     // The button k of a popup's box.
@@ -86,7 +139,25 @@ TEST_F(CastleAndPubJourneyTest, DevelopVisitThePubAndFindEverythingAfterARestart
     user->warFunds = 40000;
     user->orbs = 400;
     user->activePoint = 200;
-    ASSERT_NE(open(), nullptr);
+
+    // From the map, entered through the loading scene: the castle, then develop.
+    data->sceneId = SceneWorldMap;
+    data->selectedCastleIndex = data->defenderCastleIndex = 0;  // the taps choose the castle
+    noPlane();
+    director()->runWithScene(LoadingScene::createScene());
+    WorldMapScene* m = awaitMap();
+    ASSERT_NE(m, nullptr);
+    closeMapNotices(m);
+    tapAndWait(castleButton(kCastleIndex), 0.1f);
+    ASSERT_EQ(m->mapActionMode, WorldMapScene::ModeCastleMenu);
+    ASSERT_EQ(data->selectedCastleIndex, kCastleIndex);
+    tapAndWait(testing_support::findMenuItemByFrame("btn_develop_n.png"), 0.1f);
+    finishTransition();
+    ASSERT_EQ(testing_support::findAll<ManagementScene>().size(), 1u);
+    scene = testing_support::findAll<ManagementScene>().front();
+    board = scene->castleBoard;
+    EXPECT_EQ(data->defenderCastleIndex, kCastleIndex);
+    stepSeconds(0.6f);
 
     // Repair.
     tapAndWait(board->repairButton, 0.1f);
@@ -207,13 +278,24 @@ TEST_F(CastleAndPubJourneyTest, DevelopVisitThePubAndFindEverythingAfterARestart
     board = scene->castleBoard;
     EXPECT_EQ(board->units.size(), defenders - 1);
     EXPECT_EQ(scene->heroIcons.size(), 1u);  // the recruit stays here
+    noPlane();
     testing_support::pressBack();
-    finishTransition();
-    EXPECT_NE(testing_support::findByName("map stand-in"), nullptr);
+    m = awaitMap();
+    ASSERT_NE(m, nullptr);
+    closeMapNotices(m);
 
-    // The day ends (the upgrade is done) and the map saves.
-    user->nextDayProcessEvent();
-    user->saveGame();
+    // The day ends by the map's button and its confirmation (the upgrade is
+    // done); the map saves and opens again through the loading scene.
+    const int day = user->gameDay;
+    tapAndWait(testing_support::findMenuItemByFrame("btn_next_n.png"), 0.1f);
+    noPlane();
+    tapMapOk(m);
+    m = nullptr;
+    ASSERT_TRUE(stepUntil([] { return map() == nullptr && !testing_support::findAll<LoadingScene>().empty(); }, 900));
+    m = awaitMap();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(user->gameDay, day + 1);
+    closeMapNotices(m);
     struct Left {
         int warFunds, orbs, ap, ether, durability, standPoint;
     } left{user->warFunds, user->orbs, user->activePoint, castle->ether, castle->durability, hero->standPoint};
