@@ -143,8 +143,8 @@ TEST_F(CastleAndPubJourneyTest, DevelopVisitThePubAndFindEverythingAfterARestart
     // From the map, entered through the loading scene: the castle, then develop.
     data->sceneId = SceneWorldMap;
     data->selectedCastleIndex = data->defenderCastleIndex = 0;  // the taps choose the castle
-    noPlane();
     director()->runWithScene(LoadingScene::createScene());
+    noPlane();
     WorldMapScene* m = awaitMap();
     ASSERT_NE(m, nullptr);
     closeMapNotices(m);
@@ -288,10 +288,10 @@ TEST_F(CastleAndPubJourneyTest, DevelopVisitThePubAndFindEverythingAfterARestart
     // done); the map saves and opens again through the loading scene.
     const int day = user->gameDay;
     tapAndWait(testing_support::findMenuItemByFrame("btn_next_n.png"), 0.1f);
-    noPlane();
     tapMapOk(m);
     m = nullptr;
     ASSERT_TRUE(stepUntil([] { return map() == nullptr && !testing_support::findAll<LoadingScene>().empty(); }, 900));
+    noPlane();
     m = awaitMap();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(user->gameDay, day + 1);
