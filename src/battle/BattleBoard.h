@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/SkillActionTable.h"
 #include "engine/2d/Scene.h"
 #include "engine/base/Ref.h"
 #include "engine/base/RefVector.h"
@@ -291,6 +292,10 @@ public:
     static std::vector<engine::SpriteFrame*> sheetFrames(engine::Texture* texture, float w, float h, int columns,
                                                          int count);
 
+    // --- unit skills (BattleBoardSkills.cpp) --------------------------------------------------
+    void allTeamUnitRegist(Unit* caster, bool allies, int percent);
+    Unit* getTargetAliveUnit(Unit* caster);
+
     // --- filled by the skills (BattleBoardHooks.cpp) ------------------------------------------
     // Whether a class's skill k has its action yet; a row without one is passed over.
     bool hasSkillAction(int classId, int k) const;
@@ -436,6 +441,8 @@ private:
     void cureDebuffs(Unit* unit);
     // kind 0 cure, 1 cure and heal, 2 cure and both blessings.
     void cureTargets(Unit* caster, int kind);
+    // The effect callback of a common cast, after its delay (x f).
+    void startSkillEffect(Unit* caster, const SkillActionTable::ActionRow& row, float delay, Unit* target);
     engine::Sprite* loopingSheetSprite(int batch, float frameSize, int columns, int frames, float delay);
     void flashRed(Unit* unit);
     void destroyTurret(Unit* turret);

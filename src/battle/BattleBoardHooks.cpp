@@ -4,9 +4,6 @@
 // skill row fires.
 void BattleBoard::drawFireBomb(const engine::Vec2&) {}
 void BattleBoard::toHiddenUnitShow(Unit*, bool) {}
-bool BattleBoard::hasSkillAction(int, int) const { return false; }
-bool BattleBoard::skillTargetsByClass(Unit*) { return false; }
-void BattleBoard::toSkillAction(engine::Node*, Unit*) {}
 void BattleBoard::toSearchHiddenAction(engine::Node*, Unit*) {}
 void BattleBoard::toSelfHealingAction(engine::Node*, Unit*) {}
 void BattleBoard::toFireWallAction(engine::Node*, Unit*) {}

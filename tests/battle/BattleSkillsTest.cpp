@@ -1,0 +1,272 @@
+#include <algorithm>
+#include <set>
+
+#include "FightFixture.h"
+#include "battle/BattleScene.h"
+#include "battle/BuffObj.h"
+#include "battle/SkillActionTable.h"
+
+namespace fight_test {
+namespace {
+
+using engine::Vec2;
+using Effect = SkillActionTable::Effect;
+
+class SkillsTest : public FightTest {
+protected:
+    void SetUp() override {
+        FightTest::SetUp();
+        ASSERT_TRUE(quietFight());
+        board->soundLimit = 100000;
+        caster = putAt(1, TeamPlayer, centreOf(8, 5));
+    }
+    Unit* caster = nullptr;
+
+    std::set<Unit*> targetsOf(Unit* u) const {
+        std::set<Unit*> s;
+        for (Unit* t : u->skillTargets) s.insert(t);
+        return s;
+    }
+    // Plays frames until t seconds have passed.
+    void run(float seconds) { stepFrames(static_cast<int>(seconds * 60.0f + 0.5f)); }
+};
+
+TEST_F(SkillsTest, TableDispatchSlotDelayAndCirclePerClassAndSkill) {
+    struct Row {
+        int c, k;
+        bool built;
+        Effect effect;
+        int slot;
+        float delay, mainDelay;
+        bool circle;
+    };
+    const Row rows[] = {
+        {1, 1, true, Effect::Hit, 1, 0.01f, 0.15f, false},
+        {1, 2, false, Effect::Hit, 1, 0.01f, 0.15f, false},  // own action (search), not built
+        {2, 1, true, Effect::Arrow, 1, 0.5f, 0.15f, false},
+        {3, 2, true, Effect::Bolt, 0, 0.3f, 0.15f, false},
+        {3, 4, true, Effect::Volley, 1, 0.3f, 0.15f, false},
+        {4, 1, false, Effect::Pending, 1, 0.3f, 0.15f, false},
+        {5, 1, true, Effect::HealImpact, 1, 0.5f, 0.15f, true},
+        {5, 2, true, Effect::Gathering, 1, 0.4f, 0.15f, true},
+        {6, 3, true, Effect::DefenseUp, 3, 0.4f, 0.15f, false},
+        {7, 1, true, Effect::BulletCharge, 1, 0.3f, 0.15f, false},
+        {7, 3, true, Effect::Bullet, 0, 0.3f, 0.15f, false},
+        {8, 1, false, Effect::Pending, 0, 0.5f, -1.0f, true},
+        {10, 2, true, Effect::Knife, 1, 0.5f, 0.15f, false},
+        {11, 4, true, Effect::Bottle, 0, 0.3f, 0.5f, false},
+        {12, 1, true, Effect::SelfHeal, 1, 0.5f, 0.15f, false},
+        {12, 3, true, Effect::HeadShot, 3, 0.4f, 0.15f, false},
+        {13, 2, false, Effect::Pending, 0, 0.3f, 1.0f, false},
+        {16, 2, true, Effect::KnifeAround, 1, 0.5f, 0.15f, false},
+        {16, 4, true, Effect::Hit, 1, 0.01f, 0.15f, false},
+        {17, 2, true, Effect::CureImpact, 1, 0.5f, 0.15f, true},
+        {18, 2, true, Effect::CureAndAttUp, 1, 0.4f, 0.15f, true},
+        {19, 1, true, Effect::SetMine, 1, 0.4f, 0.15f, false},
+        {19, 2, false, Effect::Pending, 1, 0.4f, 0.15f, false},
+        {20, 3, false, Effect::Pending, 1, 0.2f, 2.0f, true},
+        {21, 2, true, Effect::CureAndHealImpact, 4, 0.4f, 0.15f, true},
+        {22, 2, true, Effect::Hit, 4, 0.5f, 0.15f, false},
+        {23, 3, true, Effect::RebirthImpact, 1, 0.4f, 0.15f, true},
+        {25, 1, false, Effect::Pending, 1, 0.01f, 1.0f, true},
+        {55, 1, true, Effect::Arrow, 0, 0.5f, 0.15f, false},
+        {58, 1, true, Effect::Hit, 0, 0.5f, 0.15f, false},
+        {59, 1, true, Effect::SelfHeal, 0, 1.5f, 0.15f, false},
+        {65, 1, false, Effect::Pending, 1, 0.5f, 0.15f, false},
+        {75, 1, true, Effect::HeadShot, 0, 0.4f, 0.15f, false},
+        {79, 1, true, Effect::AllShieldUp, 0, 0.4f, 0.15f, false},
+        {87, 1, true, Effect::Hit, 0, 0.01f, 0.15f, false},
+        {101, 1, true, Effect::Hit, 0, 0.01f, 0.15f, false},
+        // A skill the class lacks takes the plain-hit row.
+        {6, 4, true, Effect::Hit, 1, 0.01f, 0.15f, false},
+        {2, 9, false, Effect::Arrow, 0, 0.5f, 0.15f, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "class " << r.c << " skill " << r.k);
+        const auto& a = SkillActionTable::actionOf(r.c, r.k);
+        EXPECT_EQ(a.effect, r.effect);
+        EXPECT_FLOAT_EQ(a.delay, r.delay);
+        EXPECT_FLOAT_EQ(a.mainDelay, r.mainDelay);
+        EXPECT_EQ(a.circle, r.circle);
+        EXPECT_EQ(SkillActionTable::animationSlot(r.c, r.k), r.slot);
+        EXPECT_EQ(board->hasSkillAction(r.c, r.k), r.built);
+    }
+}
+
+TEST_F(SkillsTest, SearchTableFillsTargetsByClassAndSkill) {
+    Unit* target = putAt(1, TeamEnemy, centreOf(10, 5));
+    Unit* nearTarget = putAt(1, TeamEnemy, target->getPosition() + Vec2(40, 0));
+    Unit* hiddenEnemy = putAt(1, TeamEnemy, caster->getPosition() + Vec2(30, 10));
+    hiddenEnemy->hidden = true;
+    Unit* closeEnemy = putAt(1, TeamEnemy, caster->getPosition() + Vec2(-40, 0));
+    Unit* ally = putAt(1, TeamPlayer, caster->getPosition() + Vec2(0, 40));
+    Unit* farAlly = putAt(1, TeamPlayer, centreOf(2, 9));
+    Unit* deadAlly = putAt(1, TeamPlayer, centreOf(3, 9));
+    deadAlly->alive = false;
+    deadAlly->remainTicks = 10;
+    Unit* deadEnemy = putAt(1, TeamEnemy, centreOf(12, 9));
+    deadEnemy->alive = false;
+    deadEnemy->remainTicks = 10;
+
+    struct Case {
+        int c, k;
+        std::set<Unit*> expected;
+        bool result, volley, self;
+    };
+    const std::set<Unit*> allEnemies{target, nearTarget, closeEnemy};
+    const std::set<Unit*> allAllies{caster, ally, farAlly};
+    const Case cases[] = {
+        {5, 1, {target}, true, false, false},
+        {8, 1, {target, nearTarget}, true, false, false},
+        {12, 2, {closeEnemy}, true, false, false},  // the hidden one is not seen
+        {6, 3, {ally, caster}, true, false, false},
+        {25, 1, allEnemies, true, false, false},
+        {20, 1, allAllies, true, false, false},
+        {23, 3, {deadAlly}, true, false, false},
+        {3, 4, allEnemies, true, true, false},  // within 360; not the hidden one
+        {7, 1, {}, true, false, true},
+        {2, 1, {}, true, false, false},  // keeps its target
+    };
+    engine::Random::shared().script({}, engine::ScriptEnd::FallBack);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "class " << c.c << " skill " << c.k);
+        caster->classId = c.c;
+        caster->currentSkill = c.k;
+        caster->target = target;
+        caster->multiShot = 7;
+        EXPECT_EQ(board->skillSearchTarget(caster), c.result);
+        EXPECT_EQ(targetsOf(caster), c.expected);
+        EXPECT_EQ(caster->multiShot, c.volley ? 1 : 0);
+        if (c.volley) {
+            EXPECT_EQ(caster->shotsLeft, 4);
+        }
+        EXPECT_EQ(caster->target, c.self ? caster : target);
+    }
+    // A search that finds nobody refuses the cast.
+    caster->classId = 8;
+    caster->currentSkill = 1;
+    caster->target = nullptr;
+    EXPECT_FALSE(board->skillSearchTarget(caster));
+    // Cannoneer 4: the n nearest, n drawn in 10..12.
+    caster->classId = 13;
+    caster->currentSkill = 4;
+    engine::Random::shared().script({10});
+    EXPECT_TRUE(board->skillSearchTarget(caster));
+    EXPECT_EQ(targetsOf(caster), (std::set<Unit*>{target, nearTarget, closeEnemy, hiddenEnemy}));
+}
+
+TEST_F(SkillsTest, RegistKeepsByPercentAndTheAliveDrawDropsTheDead) {
+    Unit* a = putAt(1, TeamEnemy, centreOf(10, 5));
+    Unit* b = putAt(1, TeamEnemy, centreOf(10, 6));
+    Unit* c = putAt(1, TeamEnemy, centreOf(10, 7));
+    engine::Random::shared().script({50, 51, 0});
+    board->allTeamUnitRegist(caster, false, 50);
+    EXPECT_EQ(targetsOf(caster), (std::set<Unit*>{a, c}));
+    a->alive = false;
+    engine::Random::shared().script({0});
+    EXPECT_EQ(board->getTargetAliveUnit(caster), c);
+    EXPECT_EQ(targetsOf(caster), std::set<Unit*>{c});
+    c->alive = false;
+    EXPECT_EQ(board->getTargetAliveUnit(caster), nullptr);
+    EXPECT_TRUE(caster->skillTargets.empty());
+    (void)b;
+}
+
+TEST_F(SkillsTest, APlainHitLandsAfterItsDelayAndTheCastEnds) {
+    Unit* target = putAt(1, TeamEnemy, caster->getPosition() + Vec2(60, 0));
+    target->hp = target->maxHp = 100000;
+    caster->currentSkill = 1;
+    caster->target = target;
+    board->skillSearchTarget(caster);
+    board->toSkillAction(caster, caster);
+    EXPECT_EQ(caster->actionState, ActionCasting);
+    EXPECT_EQ(caster->frameCounter, 0);
+    run(0.1f);
+    EXPECT_LT(target->hp, target->maxHp);
+    run(2.0f);
+    EXPECT_EQ(caster->target, nullptr);
+    EXPECT_EQ(caster->aiPhase, 1);
+    EXPECT_NE(caster->actionState, ActionCasting);
+}
+
+TEST_F(SkillsTest, MissilesLaunchAtTheirTimeAndTheVolleyFiresFourBolts) {
+    Unit* target = putAt(1, TeamEnemy, caster->getPosition() + Vec2(200, 0));
+    target->hp = target->maxHp = 100000;
+    caster->classId = 2;
+    caster->currentSkill = 1;
+    caster->target = target;
+    engine::AudioEngine::clearRequests();
+    board->toSkillAction(caster, caster);
+    run(0.45f);
+    EXPECT_EQ(effectsPlayed("sound/se_bowShot.wav"), 0u);
+    run(0.1f);
+    EXPECT_EQ(effectsPlayed("sound/se_bowShot.wav"), 1u);
+    run(2.0f);
+
+    // The scout's volley: three shots and a final cast.
+    caster->classId = 3;
+    caster->currentSkill = 4;
+    caster->target = target;
+    ASSERT_TRUE(board->skillSearchTarget(caster));
+    engine::AudioEngine::clearRequests();
+    board->toSkillAction(caster, caster);
+    run(5.0f);
+    EXPECT_EQ(effectsPlayed("sound/se_bowShot.wav"), 4u);
+    EXPECT_EQ(caster->shotsLeft, 1);
+    EXPECT_EQ(caster->aiPhase, 1);
+}
+
+TEST_F(SkillsTest, SupportCastsReachTheirTargets) {
+    Unit* ally = putAt(1, TeamPlayer, caster->getPosition() + Vec2(0, 40));
+    ally->hp = 1;
+    // Warrior 3: defence for the group.
+    caster->classId = 6;
+    caster->currentSkill = 3;
+    ASSERT_TRUE(board->skillSearchTarget(caster));
+    board->toSkillAction(caster, caster);
+    run(0.5f);
+    EXPECT_NE(board->getBuffObject(ally, BuffDefUp), nullptr);
+    EXPECT_NE(board->getBuffObject(caster, BuffDefUp), nullptr);
+    run(1.0f);
+    // Temple knight 1 heals itself by a third.
+    caster->classId = 12;
+    caster->currentSkill = 1;
+    caster->hp = 1;
+    ASSERT_TRUE(board->skillSearchTarget(caster));
+    board->toSkillAction(caster, caster);
+    run(0.6f);
+    EXPECT_EQ(caster->hp, 1 + caster->maxHp / 3);
+    run(1.5f);
+    // Healer 2 gathers ether.
+    caster->classId = 5;
+    caster->currentSkill = 2;
+    battle->playerEther = 0;
+    battle->etherGainRate = 1;
+    ASSERT_TRUE(board->skillSearchTarget(caster));
+    board->toSkillAction(caster, caster);
+    run(1.0f);
+    EXPECT_GE(battle->playerEther, 2);
+    EXPECT_LE(battle->playerEther, 4);
+}
+
+TEST_F(SkillsTest, ACasterGoneMidCastRunsNoEffectAndTeardownLeaksNothing) {
+    Unit* target = putAt(1, TeamEnemy, caster->getPosition() + Vec2(200, 0));
+    caster->classId = 2;
+    caster->currentSkill = 1;
+    caster->target = target;
+    board->toSkillAction(caster, caster);
+    board->removeUnit(caster);
+    engine::AudioEngine::clearRequests();
+    run(1.0f);
+    EXPECT_EQ(effectsPlayed("sound/se_bowShot.wav"), 0u);
+    caster = putAt(1, TeamPlayer, centreOf(8, 5));
+    caster->currentSkill = 1;
+    caster->target = target;
+    board->toSkillAction(caster, caster);
+    board->removeFromParent();  // torn down mid-cast
+    board = nullptr;
+    run(1.0f);
+}
+
+}  // namespace
+}  // namespace fight_test
