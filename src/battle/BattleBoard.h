@@ -296,6 +296,13 @@ public:
     void allTeamUnitRegist(Unit* caster, bool allies, int percent);
     Unit* getTargetAliveUnit(Unit* caster);
 
+    // --- stealth (BattleBoardStealth.cpp) -------------------------------------------------------
+    void hideUnit(engine::Node* node, Unit* unit);
+    void stealMoney(engine::Node* node, Unit* thief);
+    void showStealingMoneySpeech(Unit* unit, int amount);
+    // A point on the board: itself, else the nearest good tile position.
+    engine::Vec2 insideBoard(const engine::Vec2& p) const;
+
     // --- filled by the skills (BattleBoardHooks.cpp) ------------------------------------------
     // Whether a class's skill k has its action yet; a row without one is passed over.
     bool hasSkillAction(int classId, int k) const;

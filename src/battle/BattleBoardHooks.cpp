@@ -3,9 +3,6 @@
 // Filled by the skills; until then a missile still lands and goes, and no
 // skill row fires.
 void BattleBoard::drawFireBomb(const engine::Vec2&) {}
-void BattleBoard::toHiddenUnitShow(Unit*, bool) {}
-void BattleBoard::toSearchHiddenAction(engine::Node*, Unit*) {}
-void BattleBoard::toSelfHealingAction(engine::Node*, Unit*) {}
 void BattleBoard::toFireWallAction(engine::Node*, Unit*) {}
 void BattleBoard::toShiningAction(engine::Node*, Unit*) {}
 void BattleBoard::toRushSkillAction(engine::Node*, Unit*) {}

@@ -70,7 +70,8 @@ constexpr SkillActionTable::ActionRow kActionRows[] = {
     {3, 2, E::Bolt, 0.3f, kMain, false},
     {3, 3, E::Bolt, 0.3f, kMain, false},
     {3, 4, E::Volley, 0.3f, kMain, false},
-    {4, 0, E::Pending, 0.3f, kMain, false},  // dust, theft, charm
+    {4, 2, E::Steal, 0.3f, kMain, false},
+    {4, 0, E::Pending, 0.3f, kMain, false},  // dust, charm
     {5, 1, E::HealImpact, 0.5f, kMain, true},
     {5, 3, E::HealImpact, 0.5f, kMain, true},
     {5, 2, E::Gathering, 0.4f, kMain, true},
@@ -86,8 +87,8 @@ constexpr SkillActionTable::ActionRow kActionRows[] = {
     {9, 2, E::Hit, 0.01f, kMain, false},
     {10, 1, E::Hit, 0.01f, kMain, false},
     {10, 2, E::Knife, 0.5f, kMain, false},
-    {10, 3, E::Pending, 0.5f, kMain, false},  // hiding
-    {16, 3, E::Pending, 0.5f, kMain, false},  // hiding
+    {10, 3, E::Hide, 0.5f, kMain, false},
+    {16, 3, E::Hide, 0.5f, kMain, false},
     {11, 0, E::Bottle, 0.3f, 0.5f, false},
     {12, 1, E::SelfHeal, 0.5f, kMain, false},
     {12, 2, E::Hit, 0.01f, kMain, false},
@@ -130,7 +131,7 @@ constexpr SkillActionTable::ActionRow kActionRows[] = {
     {67, 1, E::AttackUp, 0.4f, kMain, false},
     {68, 1, E::Pending, 0.5f, kMain, false},
     {69, 1, E::Pending, 0.3f, 1.0f, false},
-    {71, 1, E::Pending, 0.5f, kMain, false},
+    {71, 1, E::Hide, 0.5f, kMain, false},
     {73, 1, E::Pending, 0.4f, kMain, false},
     {74, 1, E::Pending, 0.4f, kMain, false},
     {89, 1, E::Pending, 0.4f, kMain, false},
@@ -190,6 +191,8 @@ int SkillActionTable::animationSlot(int classId, int skill) {
     if (classId >= 51 && classId <= 93) return 0;
     return 1;
 }
+
+bool SkillActionTable::ownActionBuilt(int c, int k) { return c == 1 && (k == 2 || k == 3); }
 
 bool SkillActionTable::hasOwnAction(int c, int k) {
     return (c == 1 && (k == 2 || k == 3)) || (c == 8 && k == 3) || (c == 81 && k == 1) ||

@@ -80,7 +80,8 @@ bool BattleBoard::skillTargetsByClass(Unit* c) {
 }
 
 bool BattleBoard::hasSkillAction(int classId, int k) const {
-    if (k < 1 || k > 4 || SkillActionTable::hasOwnAction(classId, k)) return false;
+    if (k < 1 || k > 4) return false;
+    if (SkillActionTable::hasOwnAction(classId, k)) return SkillActionTable::ownActionBuilt(classId, k);
     return SkillActionTable::actionOf(classId, k).effect != Effect::Pending;
 }
 
@@ -110,6 +111,13 @@ void BattleBoard::toSkillAction(engine::Node*, Unit* c) {
         c->setDirection(c->target->getOriginPosition());
     }
 
+    if (c->classId == 16 && k == 3 && c->target) {
+        // 180 short of the target, on the board.
+        const Vec2 from = c->getPosition();
+        const Vec2 to = c->target->getPosition();
+        const float d = trueDistance(from, to);
+        c->goalPos = insideBoard(from + (to - from) * ((d - 180.0f) / d));
+    }
     const bool volleyShot = row.effect == Effect::Volley && c->shotsLeft > 1 && !c->skillTargets.empty();
     RefPtr<Unit> held(c);
     RefPtr<Unit> heldTarget(c->target);
@@ -222,6 +230,8 @@ void BattleBoard::startSkillEffect(Unit* c, const SkillActionTable::ActionRow& r
             case Effect::CureAndHealImpact: cureAndHealImpact(a, a); break;
             case Effect::AllShieldUp: allShieldUp(a, a); break;
             case Effect::SetMine: setMine(a, a); break;
+            case Effect::Hide: hideUnit(a, a); break;
+            case Effect::Steal: stealMoney(a, a); break;
             case Effect::SelfHeal:
             case Effect::Gathering:
             case Effect::Pending: break;

@@ -43,6 +43,8 @@ public:
         AllShieldUp,
         SelfHeal,
         SetMine,
+        Hide,
+        Steal,
     };
 
     struct SearchRow {
@@ -67,4 +69,6 @@ public:
     static int animationSlot(int classId, int skill);
     // The dispatch sends these to their own actions instead of the common cast.
     static bool hasOwnAction(int classId, int skill);
+    // Those of the own actions that are built.
+    static bool ownActionBuilt(int classId, int skill);
 };

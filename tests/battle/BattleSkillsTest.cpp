@@ -4,6 +4,8 @@
 #include "FightFixture.h"
 #include "battle/BattleScene.h"
 #include "battle/BuffObj.h"
+#include "battle/DamageObject.h"
+#include "engine/2d/Sprite.h"
 #include "battle/SkillActionTable.h"
 
 namespace fight_test {
@@ -42,7 +44,10 @@ TEST_F(SkillsTest, TableDispatchSlotDelayAndCirclePerClassAndSkill) {
     };
     const Row rows[] = {
         {1, 1, true, Effect::Hit, 1, 0.01f, 0.15f, false},
-        {1, 2, false, Effect::Hit, 1, 0.01f, 0.15f, false},  // own action (search), not built
+        {1, 2, true, Effect::Hit, 1, 0.01f, 0.15f, false},  // own action: the search
+        {9, 3, false, Effect::Hit, 3, 0.01f, 0.15f, false},  // own action: the rush, not built
+        {4, 2, true, Effect::Steal, 1, 0.3f, 0.15f, false},
+        {71, 1, true, Effect::Hide, 0, 0.5f, 0.15f, false},
         {2, 1, true, Effect::Arrow, 1, 0.5f, 0.15f, false},
         {3, 2, true, Effect::Bolt, 0, 0.3f, 0.15f, false},
         {3, 4, true, Effect::Volley, 1, 0.3f, 0.15f, false},
@@ -266,6 +271,80 @@ TEST_F(SkillsTest, ACasterGoneMidCastRunsNoEffectAndTeardownLeaksNothing) {
     board->removeFromParent();  // torn down mid-cast
     board = nullptr;
     run(1.0f);
+}
+
+TEST_F(SkillsTest, HideOpacityByTeamAndASoldiersSearchRevealsWithin270) {
+    Unit* assassin = putAt(1, TeamEnemy, caster->getPosition() + Vec2(100, 0));
+    assassin->classId = 16;
+    board->drawBuffUnit(assassin, BuffAttUp, 5);
+    board->drawBuffEffect(assassin, BuffProtect);
+    assassin->goalPos = assassin->getPosition() + Vec2(20, 0);
+    board->hideUnit(nullptr, assassin);
+    EXPECT_TRUE(assassin->hidden);
+    EXPECT_EQ(assassin->specialState, SpecialHidden);
+    EXPECT_EQ(assassin->specialStateTicks, 5);
+    EXPECT_EQ(assassin->bodySprite->getOpacity(), 0);
+    EXPECT_EQ(assassin->buffs.at(0)->iconSprite->getOpacity(), 0);
+    EXPECT_EQ(assassin->auraSprite->getOpacity(), 0);
+    EXPECT_EQ(assassin->getPosition(), assassin->goalPos);
+    Unit* ninja = putAt(1, TeamPlayer, centreOf(5, 8));
+    ninja->classId = 10;
+    board->hideUnit(nullptr, ninja);
+    EXPECT_EQ(ninja->bodySprite->getOpacity(), 80);
+    EXPECT_EQ(ninja->hpBar ? ninja->hpBar->getOpacity() : 255, 255);
+
+    Unit* farHidden = putAt(1, TeamEnemy, caster->getPosition() + Vec2(280, 0));
+    board->hideUnit(nullptr, farHidden);
+    Unit* enemyMiner = putAt(1, TeamEnemy, centreOf(12, 8));
+    enemyMiner->goalPos = caster->getPosition() + Vec2(-100, 0);
+    board->setMine(nullptr, enemyMiner);
+    enemyMiner->goalPos = caster->getPosition() + Vec2(-300, 0);
+    board->setMine(nullptr, enemyMiner);
+    DamageObject* nearMine = board->damageObjects.at(0);
+    DamageObject* farMine = board->damageObjects.at(1);
+
+    caster->classId = 1;
+    board->toSearchHiddenAction(caster, caster);
+    run(0.4f);
+    EXPECT_TRUE(assassin->hidden);
+    run(0.2f);
+    EXPECT_FALSE(assassin->hidden);
+    EXPECT_EQ(assassin->bodySprite->getOpacity(), 255);
+    EXPECT_EQ(assassin->buffs.at(0)->iconSprite->getOpacity(), 180);
+    EXPECT_EQ(assassin->auraSprite->getOpacity(), 130);
+    EXPECT_TRUE(farHidden->hidden);
+    EXPECT_TRUE(ninja->hidden);  // one of its own
+    EXPECT_TRUE(nearMine->revealed);
+    EXPECT_EQ(nearMine->groundSprite->getOpacity(), 180);
+    EXPECT_FALSE(farMine->revealed);
+    EXPECT_EQ(caster->aiPhase, 1);
+}
+
+TEST_F(SkillsTest, TheftsAdd20To50WhateverTheSideAndSelfHealsAFifth) {
+    Unit* victim = putAt(1, TeamPlayer, caster->getPosition() + Vec2(60, 0));
+    Unit* thief = putAt(1, TeamEnemy, caster->getPosition() + Vec2(120, 0));
+    thief->classId = 4;
+    thief->target = victim;
+    caster->target = thief;
+    board->stolenFunds = 0;
+    engine::Random::shared().setRecording(true);
+    board->stealMoney(nullptr, thief);
+    board->stealMoney(nullptr, caster);
+    EXPECT_GE(board->stolenFunds, 40);
+    EXPECT_LE(board->stolenFunds, 100);
+    int bounded = 0;
+    for (const auto& d : engine::Random::shared().draws())
+        if (d.low == 20.0 && d.high == 50.0) ++bounded;
+    EXPECT_EQ(bounded, 2);
+    thief->target = nullptr;
+    const int before = board->stolenFunds;
+    board->stealMoney(nullptr, thief);
+    EXPECT_EQ(board->stolenFunds, before);
+
+    caster->hp = 1;
+    board->toSelfHealingAction(caster, caster);
+    run(0.6f);
+    EXPECT_EQ(caster->hp, 1 + static_cast<int>(static_cast<float>(caster->maxHp) * 0.2f));
 }
 
 }  // namespace
