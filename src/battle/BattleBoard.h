@@ -12,6 +12,7 @@
 
 namespace engine {
 class ActionInterval;
+class Animation;
 class Menu;
 class MenuItem;
 class ParticleSystem;
@@ -303,6 +304,12 @@ public:
     // A point on the board: itself, else the nearest good tile position.
     engine::Vec2 insideBoard(const engine::Vec2& p) const;
 
+    // --- moves (BattleBoardMoves.cpp) -----------------------------------------------------------
+    void toComebackAction(engine::Node* node, Unit* unit);
+    void toFallingAttack(engine::Node* node, Unit* unit);
+    void toFallingComeBack(engine::Node* node, Unit* unit);
+    void toWarpEndAction(engine::Node* node, Unit* unit);
+
     // --- filled by the skills (BattleBoardHooks.cpp) ------------------------------------------
     // Whether a class's skill k has its action yet; a row without one is passed over.
     bool hasSkillAction(int classId, int k) const;
@@ -450,6 +457,11 @@ private:
     void cureTargets(Unit* caster, int kind);
     // The effect callback of a common cast, after its delay (x f).
     void startSkillEffect(Unit* caster, const SkillActionTable::ActionRow& row, float delay, Unit* target);
+    void rushStep(Unit* unit, int step);
+    void playSkillSlot(Unit* unit, int slot);
+    void stopUnit(Unit* unit);
+    // 0: the normal attack animation; 1..4: the skill slots; by facing.
+    static engine::Animation* skillSlotAnimation(Unit* unit, int slot);
     engine::Sprite* loopingSheetSprite(int batch, float frameSize, int columns, int frames, float delay);
     void flashRed(Unit* unit);
     void destroyTurret(Unit* turret);

@@ -5,7 +5,3 @@
 void BattleBoard::drawFireBomb(const engine::Vec2&) {}
 void BattleBoard::toFireWallAction(engine::Node*, Unit*) {}
 void BattleBoard::toShiningAction(engine::Node*, Unit*) {}
-void BattleBoard::toRushSkillAction(engine::Node*, Unit*) {}
-void BattleBoard::toFallingJump(engine::Node*, Unit*) {}
-void BattleBoard::toWarpAttack(engine::Node*, Unit*) {}
-void BattleBoard::toWarpMove(engine::Node*, Unit*) {}

@@ -192,7 +192,10 @@ int SkillActionTable::animationSlot(int classId, int skill) {
     return 1;
 }
 
-bool SkillActionTable::ownActionBuilt(int c, int k) { return c == 1 && (k == 2 || k == 3); }
+bool SkillActionTable::ownActionBuilt(int c, int k) {
+    // The fire wall and shining need their spells.
+    return hasOwnAction(c, k) && !((c == 8 && k == 3) || (c == 81 && k == 1) || ((c == 21 || c == 80) && k == 1));
+}
 
 bool SkillActionTable::hasOwnAction(int c, int k) {
     return (c == 1 && (k == 2 || k == 3)) || (c == 8 && k == 3) || (c == 81 && k == 1) ||

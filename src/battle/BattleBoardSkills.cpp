@@ -21,14 +21,14 @@ using Effect = SkillActionTable::Effect;
 namespace {
 bool present(const Unit* u) { return u && u->isExistUnit(); }
 
-// The animation of a slot: 0 the normal attack, 1..4 the skill slots.
-engine::Animation* castAnimation(Unit* u, int slot) {
+}  // namespace
+
+engine::Animation* BattleBoard::skillSlotAnimation(Unit* u, int slot) {
     const bool front = u->direction == 0 || u->direction == 3;
     if (slot >= 1 && slot <= Unit::kSkillSlotCount)
         return front ? u->skillFrontAnims[slot - 1] : u->skillBackAnims[slot - 1];
     return front ? u->frontAnims[Unit::AnimAttack] : u->backAnims[Unit::AnimAttack];
 }
-}  // namespace
 
 // --- searches ----------------------------------------------------------------------------
 
@@ -124,7 +124,7 @@ void BattleBoard::toSkillAction(engine::Node*, Unit* c) {
 
     // The body: animation, main delay, idle and end; a volley shot casts again instead.
     std::vector<engine::FiniteTimeAction*> steps;
-    engine::Animation* animation = castAnimation(c, SkillActionTable::animationSlot(c->classId, k));
+    engine::Animation* animation = skillSlotAnimation(c, SkillActionTable::animationSlot(c->classId, k));
     if (animation) animation->setDelayPerUnit(Unit::kFrameDelay * f);
     auto animate = [&]() -> engine::FiniteTimeAction* {
         return animation ? engine::Animate::create(animation) : nullptr;

@@ -45,7 +45,8 @@ TEST_F(SkillsTest, TableDispatchSlotDelayAndCirclePerClassAndSkill) {
     const Row rows[] = {
         {1, 1, true, Effect::Hit, 1, 0.01f, 0.15f, false},
         {1, 2, true, Effect::Hit, 1, 0.01f, 0.15f, false},  // own action: the search
-        {9, 3, false, Effect::Hit, 3, 0.01f, 0.15f, false},  // own action: the rush, not built
+        {9, 3, true, Effect::Hit, 3, 0.01f, 0.15f, false},  // own action: the rush
+        {8, 3, false, Effect::Hit, 1, 0.01f, 0.15f, false},  // the fire wall needs its spell
         {4, 2, true, Effect::Steal, 1, 0.3f, 0.15f, false},
         {71, 1, true, Effect::Hide, 0, 0.5f, 0.15f, false},
         {2, 1, true, Effect::Arrow, 1, 0.5f, 0.15f, false},
@@ -345,6 +346,65 @@ TEST_F(SkillsTest, TheftsAdd20To50WhateverTheSideAndSelfHealsAFifth) {
     board->toSelfHealingAction(caster, caster);
     run(0.6f);
     EXPECT_EQ(caster->hp, 1 + static_cast<int>(static_cast<float>(caster->maxHp) * 0.2f));
+}
+
+TEST_F(SkillsTest, WarpArrivalsAt300_45_30And0) {
+    struct Case {
+        float d;  // true distance along x
+        float expectedX;  // arrival, relative to the caster
+    };
+    const Case cases[] = {{300, 255}, {45, 0}, {30, -15}, {0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.d);
+        Unit* u = putAt(1, TeamPlayer, centreOf(6, 5));
+        u->classId = 22;
+        u->currentSkill = 1;
+        Unit* t = putAt(1, TeamEnemy, u->getPosition() + Vec2(c.d, 0));
+        t->hp = t->maxHp = 100000;
+        u->target = t;
+        const Vec2 start = u->getPosition();
+        board->toWarpAttack(u, u);
+        EXPECT_NEAR(u->getPositionX() - start.x, c.expectedX, 0.5f);
+        run(0.1f);
+        EXPECT_EQ(u->actionState, ActionCasting);  // it strikes
+        run(1.5f);
+        board->removeUnit(u);
+        board->removeUnit(t);
+    }
+}
+
+TEST_F(SkillsTest, RushStepsBy90UntilWithin180AndGivesUpAfter34Steps) {
+    Unit* t = putAt(1, TeamEnemy, caster->getPosition() + Vec2(450, 0));
+    t->hp = t->maxHp = 100000;
+    caster->classId = 9;
+    caster->currentSkill = 3;
+    caster->target = t;
+    const Vec2 start = caster->getPosition();
+    board->toRushSkillAction(caster, caster);
+    EXPECT_EQ(caster->actionState, ActionMoving);
+    run(0.2f);
+    EXPECT_NEAR(caster->getPositionX() - start.x, 90.0f, 8.0f);  // one step; the next may have begun
+    run(0.61f);  // 270 run, 180 left: the strike
+    run(0.1f);
+    EXPECT_LT(t->hp, t->maxHp);
+    run(1.0f);
+    EXPECT_EQ(caster->aiPhase, 1);
+    EXPECT_EQ(caster->target, nullptr);
+
+    // A target that keeps its distance: 34 steps, then the rusher idles.
+    t->hp = t->maxHp;
+    caster->target = t;
+    board->toRushSkillAction(caster, caster);
+    int steps = 0;
+    for (int i = 0; i < 60 && caster->actionState == ActionMoving; ++i) {
+        t->setPosition(caster->getPosition() + Vec2(450, 0));
+        run(0.2f);
+        ++steps;
+    }
+    EXPECT_NE(caster->actionState, ActionMoving);
+    EXPECT_GE(steps, 34);
+    EXPECT_LE(steps, 37);
+    EXPECT_EQ(t->hp, t->maxHp);
 }
 
 }  // namespace
