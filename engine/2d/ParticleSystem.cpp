@@ -1,8 +1,10 @@
 #include "engine/2d/ParticleSystem.h"
 
 #include <cmath>
+#include <unordered_map>
 
 #include "engine/base/Log.h"
+#include "engine/platform/FileAccess.h"
 #include "engine/platform/PropertyList.h"
 
 namespace engine {
@@ -18,23 +20,45 @@ ParticleSystem::~ParticleSystem() = default;
 bool ParticleSystem::initWithFile(const std::string& plistFile) {
     if (!Node::init()) return false;
     _file = plistFile;
-    PlistValue root = PropertyList::readFile(plistFile);
-    if (!root.isDict()) {
+    // Battles create the same few effects thousands of times: keep what each
+    // readable file said until the archive or the roots change. Missing and
+    // damaged files are not kept, so they log and record at every creation.
+    struct Parsed {
+        unsigned long long generation = 0;
+        double seconds = NAN;
+        float life = 0.0f;
+    };
+    static std::unordered_map<std::string, Parsed> cache;
+    const unsigned long long generation = FileAccess::shared().lookupGeneration();
+    auto hit = cache.find(plistFile);
+    if (hit == cache.end() || hit->second.generation != generation) {
+        if (hit != cache.end()) cache.erase(hit);
+        hit = cache.end();
+        PlistValue root = PropertyList::readFile(plistFile);
+        if (root.isDict()) {
+            Parsed parsed;
+            parsed.generation = generation;
+            const PlistValue* duration = root.find("duration");
+            parsed.seconds = duration ? duration->asNumber(NAN) : NAN;
+            const PlistValue* life = root.find("particleLifespan");
+            double lifespan = life ? life->asNumber(0.0) : 0.0;
+            parsed.life = std::isfinite(lifespan) ? static_cast<float>(lifespan) : 0.0f;
+            hit = cache.emplace(plistFile, parsed).first;
+        }
+    }
+    if (hit == cache.end()) {
         logWarning("ParticleSystem: %s is missing or unreadable; endless placeholder", plistFile.c_str());
         _placeholder = true;
         _duration = DURATION_INFINITY;
     } else {
-        const PlistValue* duration = root.find("duration");
-        double seconds = duration ? duration->asNumber(NAN) : NAN;
+        double seconds = hit->second.seconds;
         if (!std::isfinite(seconds)) {
             logWarning("ParticleSystem: %s has no usable \"duration\"; treated as endless", plistFile.c_str());
             seconds = DURATION_INFINITY;
         }
         // Every negative duration means endless, as -1 does.
         _duration = seconds < 0 ? DURATION_INFINITY : static_cast<float>(seconds);
-        const PlistValue* life = root.find("particleLifespan");
-        double lifespan = life ? life->asNumber(0.0) : 0.0;
-        _life = std::isfinite(lifespan) ? static_cast<float>(lifespan) : 0.0f;
+        _life = hit->second.life;
     }
     _active = true;
     armDuration();

@@ -193,6 +193,7 @@ void FileAccess::noteMissing(const std::string& path) {
 void FileAccess::setAssetRoots(std::vector<std::string> roots) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     roots_ = std::move(roots);
+    ++generation_;
 }
 
 std::vector<std::string> FileAccess::getAssetRoots() const {
@@ -232,6 +233,7 @@ bool FileAccess::openArchive() {
     }
     archive_ = opened;
     openedArchivePath_ = archivePath_;
+    ++generation_;
     logInfo("FileAccess: opened expansion archive %s (%lld entries)", openedArchivePath_.c_str(),
             static_cast<long long>(zip_get_num_entries(archive_, 0)));
     return true;
@@ -244,7 +246,10 @@ bool FileAccess::isArchiveOpen() const {
 
 void FileAccess::closeArchive() {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    if (archive_) zip_discard(archive_);  // read-only: nothing to write back
+    if (archive_) {
+        zip_discard(archive_);  // read-only: nothing to write back
+        ++generation_;
+    }
     archive_ = nullptr;
     openedArchivePath_.clear();
 }
@@ -286,6 +291,12 @@ void FileAccess::reset() {
     archivePath_.clear();
     writablePath_.clear();
     missing_.clear();
+    ++generation_;
+}
+
+unsigned long long FileAccess::lookupGeneration() const {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return generation_;
 }
 
 }  // namespace engine

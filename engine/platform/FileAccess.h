@@ -61,6 +61,10 @@ public:
     // Tests: closes the archive and forgets every setting and record.
     void reset();
 
+    // Changes whenever the archive or the asset roots change, so that a cache
+    // of parsed files knows a path may now resolve elsewhere.
+    unsigned long long lookupGeneration() const;
+
 private:
     // Finds the file and, when out is given, reads it. Logs and records a miss.
     bool fetch(const std::string& path, std::vector<unsigned char>* out);
@@ -76,6 +80,7 @@ private:
     zip* archive_ = nullptr;
     std::string writablePath_;
     std::vector<std::string> missing_;
+    unsigned long long generation_ = 0;
 };
 
 }  // namespace engine

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <string>
 
 #include "engine/2d/ParticleSystem.h"
 #include "engine/2d/Scene.h"
 #include "engine/actions/Action.h"
+#include "engine/platform/FileAccess.h"
 #include "tests/engine/AssetFixture.h"
 
 using engine::ParticleSystem;
@@ -110,3 +112,48 @@ TEST_F(ParticleTest, DurationIsHeldWhileTheSystemIsOutOfTheScene) {
 }
 
 }  // namespace
+
+// Effects remember what their files said; mounting or dropping the archive, or
+// changing the roots, must still decide where the next creation reads from.
+TEST_F(ParticleTest, RememberedFilesFollowTheArchiveAndTheRoots) {
+    writeFile("particle/hit.plist", emitter("<real>0.5</real>"));
+    const std::string packed = emitter("<real>2</real>", "<real>0.3</real>");
+    const std::filesystem::path zipPath = _root / "main.obb";
+    {
+        int error = 0;
+        zip_t* archive = zip_open(zipPath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        ASSERT_NE(archive, nullptr) << error;
+        zip_source_t* source = zip_source_buffer(archive, packed.data(), packed.size(), 0);
+        ASSERT_NE(source, nullptr);
+        ASSERT_GE(zip_file_add(archive, "particle/hit.plist", source, ZIP_FL_OVERWRITE), 0);
+        ASSERT_EQ(zip_close(archive), 0);
+    }
+    engine::FileAccess& files = engine::FileAccess::shared();
+    auto durationNow = [] { return ParticleSystemQuad::create("particle/hit.plist")->getDuration(); };
+
+    EXPECT_EQ(durationNow(), 0.5f);
+    EXPECT_EQ(durationNow(), 0.5f);
+    files.setArchivePath(zipPath.string());
+    ASSERT_TRUE(files.openArchive());
+    EXPECT_EQ(durationNow(), 2.0f);  // the entry wins once mounted
+    EXPECT_FLOAT_EQ(ParticleSystemQuad::create("particle/hit.plist")->getLife(), 0.3f);
+    files.closeArchive();
+    EXPECT_EQ(durationNow(), 0.5f);
+
+    const std::filesystem::path other = _root / "other";
+    std::filesystem::create_directories(other / "particle");
+    std::ofstream(other / "particle/hit.plist") << emitter("<real>-1</real>");
+    files.setAssetRoots({other.string(), _root.string()});
+    EXPECT_EQ(durationNow(), ParticleSystem::DURATION_INFINITY);
+
+    // A missing file is never remembered: each creation warns and records it.
+    files.clearMissingFiles();
+    engine::Log::clear();
+    ParticleSystemQuad::create("particle/gone.plist");
+    EXPECT_TRUE(files.wasMissing("particle/gone.plist"));
+    files.clearMissingFiles();
+    engine::Log::clear();
+    EXPECT_TRUE(ParticleSystemQuad::create("particle/gone.plist")->isPlaceholder());
+    EXPECT_TRUE(files.wasMissing("particle/gone.plist"));
+    EXPECT_TRUE(engine::Log::contains("particle/gone.plist is missing or unreadable"));
+}
