@@ -4,6 +4,7 @@
 
 #include "WorldMapFixture.h"
 #include "army/HeroCardScene.h"
+#include "engine/event/EventDispatcher.h"
 #include "host/FaithfulHost.h"
 #include "host/NativeCallbacks.h"
 #include "shell/OptionLayer.h"
@@ -28,6 +29,10 @@ protected:
     }
     static size_t rings() { return effectsPlayed("sound/se_ring.wav"); }
     UserData* reloadedCampaign() {
+        // The map goes first: its destructor still reaches the data manager.
+        director()->getEventDispatcher()->removeAllEventListeners();
+        director()->replaceScene(engine::Scene::create());
+        stepFrames(2);
         restartGameProcess();
         DataManager::getInstance()->currentSlot = 1;
         DataManager::getInstance()->changeMyNation();
