@@ -49,11 +49,7 @@ engine::MenuItemSprite* frameButton(const std::string& stem, const engine::MenuC
     return PanelChrome::button(stem, false, false, callback);
 }
 
-engine::Label* shadowLabel(const std::string& text, const char* font, float size) {
-    auto* label = engine::Label::createWithTTF(text, font, size);
-    label->enableShadow(engine::Color4B::BLACK, engine::Size(2, -2));
-    return label;
-}
+using PanelChrome::shadowLabel;
 
 }  // namespace
 

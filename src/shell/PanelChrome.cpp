@@ -29,6 +29,12 @@ engine::Label* addButtonText(engine::MenuItemSprite* item, const std::string& te
     return label;
 }
 
+engine::Label* shadowLabel(const std::string& text, const char* font, float size) {
+    engine::Label* label = engine::Label::createWithTTF(text, font, size);
+    label->enableShadow(engine::Color4B::BLACK, engine::Size(2, -2));
+    return label;
+}
+
 std::string formatText(int textId, int a) {
     using engine::ArgKind;
     return engine::TextUtils::formatChecked(DataManager::getInstance()->getLocalStringData(textId),

@@ -22,6 +22,8 @@ engine::MenuItemSprite* button(const std::string& stem, bool withDisabled, bool 
                                const engine::MenuCallback& callback);
 // A centred label of size 24 with the black drop shadow, on a button.
 engine::Label* addButtonText(engine::MenuItemSprite* item, const std::string& text);
+// A label with the screens' black drop shadow.
+engine::Label* shadowLabel(const std::string& text, const char* font, float size);
 // A text of the localized table formatted with integers, checked against them.
 std::string formatText(int textId, int a);
 std::string formatText(int textId, int a, int b);
