@@ -45,9 +45,7 @@ constexpr int kEmptyPub = 10373;
 
 const engine::Color3B kTitleColour{245, 234, 199};
 
-engine::MenuItemSprite* frameButton(const std::string& stem, const engine::MenuCallback& callback) {
-    return PanelChrome::button(stem, false, false, callback);
-}
+using PanelChrome::frameButton;
 
 using PanelChrome::shadowLabel;
 

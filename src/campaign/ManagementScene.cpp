@@ -56,9 +56,7 @@ constexpr Specialty kSpecialties[] = {
     {2019, "icon_mag.png", 10745},
 };
 
-engine::MenuItemSprite* frameButton(const std::string& stem, const engine::MenuCallback& callback) {
-    return PanelChrome::button(stem, false, false, callback);
-}
+using PanelChrome::frameButton;
 
 using PanelChrome::shadowLabel;
 

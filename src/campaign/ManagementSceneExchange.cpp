@@ -25,9 +25,7 @@ constexpr const char* kNumberFont = "fonts/Trebuchet MS Bold Italic.ttf";
 constexpr int kExchangeHelp = 10750;
 constexpr int kEtherName = 10027;
 
-engine::MenuItemSprite* frameButton(const std::string& stem, const engine::MenuCallback& callback) {
-    return PanelChrome::button(stem, false, false, callback);
-}
+using PanelChrome::frameButton;
 
 engine::Label* priceLabel(engine::MenuItem* button, bool shadow) {
     auto* label = engine::Label::createWithTTF("-0", kNumberFont, 20);

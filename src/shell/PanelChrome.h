@@ -20,6 +20,10 @@ void playClick();
 // when withDisabled); mirrored draws the pictures flipped.
 engine::MenuItemSprite* button(const std::string& stem, bool withDisabled, bool mirrored,
                                const engine::MenuCallback& callback);
+// The common case: no disabled frame, not mirrored.
+inline engine::MenuItemSprite* frameButton(const std::string& stem, const engine::MenuCallback& callback) {
+    return button(stem, false, false, callback);
+}
 // A centred label of size 24 with the black drop shadow, on a button.
 engine::Label* addButtonText(engine::MenuItemSprite* item, const std::string& text);
 // A label with the screens' black drop shadow.

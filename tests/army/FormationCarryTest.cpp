@@ -119,7 +119,7 @@ TEST_F(FormationCarryTest, AStripCardDroppedOnTheShownUnitLeavesNothingDangling)
     testing_support::tapAt(tileCentre(1, 1));
     stepSeconds(0.3f);
     ASSERT_NE(screen->shownUnit, nullptr);
-    testing_support::pressBack();  // panels away; the spec keeps shownUnit
+    testing_support::pressBack();  // panels away; shownUnit stays set
     dragPath(cardPoint(2), dropPointFor(1, 1));
     ASSERT_NE(unitAt(1, 1), nullptr);
     EXPECT_EQ(unitAt(1, 1)->classId, 2);
