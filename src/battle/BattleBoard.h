@@ -325,6 +325,38 @@ public:
     void toWarpAttack(engine::Node* node, Unit* caster);
     void toWarpMove(engine::Node* node, Unit* caster);
 
+    // --- area spells (BattleBoardSpells*.cpp) ------------------------------------------
+    void drawEnergyBall(engine::Node* node, Unit* caster);
+    void drawEnergyThreeBall(engine::Node* node, Unit* caster);
+    void drawEnergyBomb(const engine::Vec2& point);
+    void drawCannonSlug(Unit* shooter, int kind);
+    void drawCarpetBombing(engine::Node* node, Unit* caster);
+    void drawEarthquake(engine::Node* node, Unit* caster);
+    void toDrawRockUnit(Unit* caster, Unit* target, float power);
+    void toAfterEarthDamage(Unit* caster, Unit* target, float power);
+    void drawProminences(engine::Node* node, Unit* caster);
+    void toAfterProminrncesEff(engine::Node* particle, Unit* caster, Unit* target, float power);
+    void drawMeteor(engine::Node* node, Unit* caster);
+    void drawMeteorEnd(engine::Node* meteor, Unit* caster);
+    void breathStart(engine::Node* node, Unit* caster);
+    void toBreathDamage(Unit* caster, Unit* target);
+    void drawLightning(engine::Node* node, Unit* caster);
+    void drawFrozen(engine::Node* node, Unit* caster);
+    void attackIceImpact(Unit* target, Unit* caster);
+    void drawIceBreath(engine::Node* node, Unit* caster);
+    void drawFireWall(engine::Node* node, Unit* caster);
+    void drawFireWallDamage(Unit* caster, const engine::Vec2& point);
+    void drawShining(engine::Node* node, Unit* caster);
+    void drawShiningParticle(Unit* caster, const engine::Vec2& point);
+    // A spell's damage roll: a real in [0.7 b, 1.3 b], truncated, at least 1.
+    static int spellRoll(float base);
+    // The castle's share of a spell: the first wall segment takes it, whichever side cast.
+    void castleChip(Unit* caster, int damage);
+    // The fire wall's and shining's spots along the caster's line to its target, on the board.
+    std::vector<engine::Vec2> linePoints(const Unit* caster, const Unit* target) const;
+    // A decal fading in and out on a plain tile; null elsewhere.
+    engine::Sprite* drawGroundDecal(const std::string& file, const engine::Vec2& spot, bool additive);
+
     // --- hero abilities (BattleBoardHeroAbilities.cpp) -------------------------------
     // One hero card's battle ability; ids outside 1001..1027 do nothing.
     void heroBattleAbilityProcess(int abilityId);
@@ -474,6 +506,16 @@ private:
     void walkOrRescan(Unit* unit);
     void backToScan(Unit* unit, const Unit* target);
     void dispatchSkill(Unit* unit, int k);
+
+    // --- spell pieces ---
+    // A cast about to start a spell: its flags and rising particle. True when
+    // the spell must still run (and clear its flag) after the caster is gone.
+    bool startSpellCast(Unit* caster, SkillActionTable::Effect effect);
+    void playSmallBombSound();
+    // A particle at a point that fades out, then is stopped.
+    void fadingParticle(const std::string& file, const engine::Vec2& point, int z, float seconds);
+    // One sprite of the 16 frames of the fire wall's sheet.
+    engine::Sprite* fireWallSprite();
 
     // --- effect pieces ---
     // A missile's shooter, target and skill at the launch, held until it lands.

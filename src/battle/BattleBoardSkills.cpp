@@ -206,7 +206,9 @@ void BattleBoard::startSkillEffect(Unit* c, const SkillActionTable::ActionRow& r
         return;
     }
 
-    c->runAction(engine::Sequence::create(
+    // A spell that holds a board flag runs even when its caster falls first, to clear it.
+    engine::Node* runner = startSpellCast(c, effect) ? static_cast<engine::Node*>(this) : c;
+    runner->runAction(engine::Sequence::create(
         engine::DelayTime::create(delay * f), engine::CallFunc::create([this, held, heldTarget, effect, k] {
             Unit* a = held.get();
             switch (effect) {
@@ -232,6 +234,13 @@ void BattleBoard::startSkillEffect(Unit* c, const SkillActionTable::ActionRow& r
             case Effect::SetMine: setMine(a, a); break;
             case Effect::Hide: hideUnit(a, a); break;
             case Effect::Steal: stealMoney(a, a); break;
+            // area spells
+            case Effect::Lightning: drawLightning(a, a); break;
+            case Effect::Frozen: drawFrozen(a, a); break;
+            case Effect::FrozenAndIceBreath:
+                drawFrozen(a, a);
+                drawIceBreath(a, a);
+                break;
             case Effect::SelfHeal:
             case Effect::Gathering:
             case Effect::Pending: break;

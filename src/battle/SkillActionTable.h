@@ -45,6 +45,10 @@ public:
         SetMine,
         Hide,
         Steal,
+        // area spells
+        Lightning,
+        Frozen,
+        FrozenAndIceBreath,
     };
 
     struct SearchRow {

@@ -58,7 +58,7 @@ TEST_F(SkillsTest, TableDispatchSlotDelayAndCirclePerClassAndSkill) {
         {6, 3, true, Effect::DefenseUp, 3, 0.4f, 0.15f, false},
         {7, 1, true, Effect::BulletCharge, 1, 0.3f, 0.15f, false},
         {7, 3, true, Effect::Bullet, 0, 0.3f, 0.15f, false},
-        {8, 1, false, Effect::Pending, 0, 0.5f, -1.0f, true},
+        {8, 1, true, Effect::Lightning, 0, 0.5f, -1.0f, true},
         {10, 2, true, Effect::Knife, 1, 0.5f, 0.15f, false},
         {11, 4, true, Effect::Bottle, 0, 0.3f, 0.5f, false},
         {12, 1, true, Effect::SelfHeal, 1, 0.5f, 0.15f, false},

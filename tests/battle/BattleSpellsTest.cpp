@@ -1,0 +1,272 @@
+#include <vector>
+
+#include "FightFixture.h"
+#include "battle/BuffObj.h"
+#include "battle/DamageObject.h"
+#include "battle/SkillActionTable.h"
+#include "engine/2d/ParticleSystem.h"
+#include "engine/2d/Sprite.h"
+#include "engine/2d/Texture.h"
+
+namespace fight_test {
+namespace {
+
+using engine::Vec2;
+
+class SpellsTest : public FightTest {
+protected:
+    void SetUp() override {
+        FightTest::SetUp();
+        ASSERT_TRUE(quietFight());
+        board->soundLimit = 100000;
+        caster = putAt(1, TeamPlayer, centreOf(8, 5));
+        caster->matt = 100;
+    }
+
+    // An enemy that survives anything the tests throw at it.
+    Unit* enemyAt(const Vec2& at) {
+        Unit* u = putAt(1, TeamEnemy, at);
+        u->hp = u->maxHp = 1000000;
+        u->def = u->mdef = 0;
+        return u;
+    }
+    std::vector<engine::ParticleSystem*> particles(const std::string& file) const {
+        std::vector<engine::ParticleSystem*> out;
+        for (engine::Node* n : board->getChildren())
+            if (auto* p = dynamic_cast<engine::ParticleSystem*>(n); p && p->getFile() == file) out.push_back(p);
+        return out;
+    }
+    std::vector<engine::Sprite*> sprites(const std::string& path) const {
+        std::vector<engine::Sprite*> out;
+        for (engine::Node* n : board->getChildren())
+            if (auto* s = dynamic_cast<engine::Sprite*>(n); s && s->getTexture() && s->getTexture()->getPath() == path)
+                out.push_back(s);
+        return out;
+    }
+    // The recorded draws between two bounds.
+    static std::vector<engine::DrawRecord> drawsWithin(double low, double high) {
+        std::vector<engine::DrawRecord> out;
+        for (const auto& d : engine::Random::shared().draws())
+            if (std::abs(d.low - low) < 0.01 && std::abs(d.high - high) < 0.01) out.push_back(d);
+        return out;
+    }
+    void run(float seconds) { stepFrames(static_cast<int>(seconds * 60.0f + 0.5f)); }
+
+    Unit* caster = nullptr;
+};
+
+TEST_F(SpellsTest, LightningShocksAbove3Of0To10ForItsShockingCastersOnly) {
+    struct Case {
+        int classId, skill;
+        bool shocking;
+    };
+    const Case cases[] = {
+        {82, 1, true},   // cockatrice
+        {20, 3, true},   // summoner's third card
+        {501, 0, true},  // the hero caster
+        {8, 1, false},   // a sorcerer never shocks
+        {20, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "class " << c.classId << " skill " << c.skill);
+        std::vector<Unit*> targets;
+        for (int i = 0; i < 4; ++i) targets.push_back(enemyAt(centreOf(11 + i, 5)));
+        targets[3]->canAct = false;  // already out: never shocked again
+        // A dead caster deals nothing, so the only draws are the shocks.
+        caster->classId = c.classId;
+        caster->currentSkill = c.skill;
+        caster->alive = false;
+        caster->skillTargets.clear();
+        for (Unit* t : targets) caster->skillTargets.pushBack(t);
+        if (c.shocking) engine::Random::shared().script({3, 4, 10, 10});
+        engine::AudioEngine::clearRequests();
+        board->drawLightning(caster, caster);
+        EXPECT_EQ(engine::Random::shared().scriptRemaining(), 0u);
+        const bool expected[4] = {false, c.shocking, c.shocking, false};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(targets[static_cast<size_t>(i)]->specialState == SpecialShocked, expected[i]) << "target " << i;
+            EXPECT_EQ(targets[static_cast<size_t>(i)]->hp, 1000000);
+        }
+        EXPECT_EQ(effectsPlayed("sound/se_spark.wav"), 1u);
+        for (Unit* t : targets) board->removeUnit(t);
+        engine::Random::shared().stopScript();
+    }
+}
+
+TEST_F(SpellsTest, LightningStrikesEveryLivingTargetWithARollOfMatt) {
+    Unit* a = enemyAt(centreOf(11, 5));
+    Unit* b = enemyAt(centreOf(12, 6));
+    Unit* dead = enemyAt(centreOf(12, 4));
+    dead->alive = false;
+    caster->classId = 8;
+    caster->currentSkill = 1;
+    for (Unit* t : {a, b, dead}) caster->skillTargets.pushBack(t);
+    engine::Random::shared().setRecording(true);
+    board->drawLightning(caster, caster);
+    EXPECT_EQ(drawsWithin(70, 130).size(), 2u);
+    EXPECT_LT(a->hp, a->maxHp);
+    EXPECT_LT(b->hp, b->maxHp);
+    EXPECT_EQ(dead->hp, dead->maxHp);
+    EXPECT_TRUE(drawsWithin(0, 10).empty());
+}
+
+TEST_F(SpellsTest, FreezeByCasterClassTraitAndDraw) {
+    struct Case {
+        int classId;
+        int trait;            // of the target
+        std::vector<double> freezeDraw;  // the 0..1 choice, when one is made
+        bool frozen;
+    };
+    const Case cases[] = {
+        {8, 0, {}, true},     // sorcerer
+        {68, 0, {}, true},    // snow man
+        {501, 0, {}, true},   // hero caster
+        {20, 0, {0}, true},   // summoner, choice 0
+        {20, 0, {1}, false},  // summoner, choice 1
+        {84, 0, {0}, true},   // chimera
+        {84, 0, {1}, false},
+        {25, 0, {}, false},   // anyone else: only the damage
+        {8, TraitMagicImmune, {}, false},
+        {20, TraitMagicImmune, {}, false},  // no choice is drawn
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "class " << c.classId << " trait " << c.trait);
+        Unit* t = enemyAt(centreOf(11, 5));
+        t->trait = c.trait;
+        caster->classId = c.classId;
+        caster->currentSkill = 2;
+        engine::Random::shared().setRecording(true);
+        engine::Random::shared().clearDraws();
+        engine::Random::shared().script(c.freezeDraw, engine::ScriptEnd::FallBack);
+        board->attackIceImpact(t, caster);
+        EXPECT_EQ(t->specialState == SpecialFrozen || t->specialState == SpecialFrozenHit, c.frozen);
+        EXPECT_EQ(drawsWithin(0, 1).size(), c.freezeDraw.size());
+        // The damage: a roll of matt.
+        EXPECT_EQ(drawsWithin(70, 130).size(), 1u);
+        EXPECT_LT(t->hp, t->maxHp);
+        engine::Random::shared().stopScript();
+        board->removeUnit(t);
+    }
+}
+
+TEST_F(SpellsTest, AHiddenFreezerHitsTwiceAsHardAndIsRevealed) {
+    Unit* t = enemyAt(centreOf(11, 5));
+    caster->classId = 8;
+    board->hideUnit(nullptr, caster);
+    ASSERT_TRUE(caster->hidden);
+    engine::Random::shared().setRecording(true);
+    board->attackIceImpact(t, caster);
+    EXPECT_EQ(drawsWithin(140, 260).size(), 1u);
+    EXPECT_FALSE(caster->hidden);
+    // Nobody freezes himself, nor a dead unit.
+    board->attackIceImpact(caster, caster);
+    EXPECT_NE(caster->specialState, SpecialFrozen);
+    Unit* dead = enemyAt(centreOf(12, 5));
+    dead->alive = false;
+    board->attackIceImpact(dead, caster);
+    EXPECT_EQ(dead->specialState, SpecialNone);
+}
+
+TEST_F(SpellsTest, ASorcerersFreezeReachesATurretWhichThawsAfterFiveTicksOrAHeal) {
+    startFight();
+    engine::RefPtr<Unit> turret(Unit::create(ClassTurret, TeamEnemy, 900, centreOf(11, 5), 1, false));
+    ASSERT_TRUE(turret);
+    board->addChild(turret.get());
+    board->units.pushBack(turret.get());
+    turret->onBoard = true;
+    turret->tile = board->movingInsideTileCheck(turret->getPosition());
+    board->unitsChanged();
+    turret->hp = turret->maxHp = 1000000;
+    turret->mdef = turret->def = 0;
+    caster->classId = 8;
+    caster->currentSkill = 2;
+    caster->target = turret.get();
+    ASSERT_TRUE(board->skillSearchTarget(caster));
+    board->toSkillAction(caster, caster);
+    run(0.75f);
+    EXPECT_EQ(turret->specialState, SpecialNone);  // the ball is still flying
+    run(0.1f);
+    EXPECT_TRUE(turret->specialState == SpecialFrozen || turret->specialState == SpecialFrozenHit);
+    EXPECT_FALSE(turret->canAct);
+    EXPECT_LT(turret->hp, turret->maxHp);
+    EXPECT_EQ(turret->iceOverlay, nullptr);
+    for (int i = 0; i < 5; ++i) board->timeEvent(0.5f), board->timeEvent(0.5f);
+    EXPECT_EQ(turret->specialState, SpecialNone);
+    EXPECT_TRUE(turret->canAct);
+    board->attackIceImpact(turret.get(), caster);
+    EXPECT_NE(turret->specialState, SpecialNone);
+    board->healingProcessUnit(turret.get(), -1);
+    EXPECT_EQ(turret->specialState, SpecialNone);
+}
+
+TEST_F(SpellsTest, TheSnowMansCastFreezesAndBreathesTowardItsTarget) {
+    Unit* t = enemyAt(caster->getPosition() + Vec2(200, 0));
+    caster->classId = 68;
+    caster->currentSkill = 1;
+    caster->target = t;
+    ASSERT_TRUE(board->skillSearchTarget(caster));
+    ASSERT_TRUE(board->hasSkillAction(68, 1));
+    board->toSkillAction(caster, caster);
+    run(0.55f);
+    const auto breaths = particles("particle/iceBreath.plist");
+    ASSERT_EQ(breaths.size(), 1u);
+    EXPECT_NEAR(breaths[0]->getRotation(), BattleBoard::getArrowAngle(breaths[0]->getPosition(), t->getPosition() + Vec2(0, 24)),
+                0.01f);
+    run(0.4f);
+    EXPECT_NE(t->specialState, SpecialNone);
+    EXPECT_EQ(t->currentAttMeUnit, caster);
+}
+
+TEST_F(SpellsTest, TheBreathBurnsEveryLivingTargetAndClearsTheList) {
+    Unit* a = enemyAt(centreOf(11, 5));
+    Unit* b = enemyAt(centreOf(12, 6));
+    Unit* dead = enemyAt(centreOf(12, 4));
+    dead->alive = false;
+    for (Unit* t : {a, b, dead}) caster->skillTargets.pushBack(t);
+    engine::RefPtr<engine::Sprite> dragon(engine::Sprite::create());
+    dragon->setPosition(Vec2(900, 700));
+    engine::AudioEngine::clearRequests();
+    engine::Random::shared().setRecording(true);
+    board->breathStart(dragon.get(), caster);
+    EXPECT_TRUE(caster->skillTargets.empty());
+    EXPECT_EQ(effectsPlayed("sound/se_meteorBomb.wav"), 1u);
+    const auto breath = particles("particle/dragonBreath.plist");
+    ASSERT_EQ(breath.size(), 1u);
+    EXPECT_EQ(breath[0]->getPosition(), Vec2(650, 520));
+    EXPECT_EQ(sprites("effect/fireGround.png").size(), 2u);
+    EXPECT_EQ(a->currentAttMeUnit, caster);
+    EXPECT_EQ(dead->currentAttMeUnit, nullptr);
+    run(0.45f);
+    EXPECT_EQ(a->hp, a->maxHp);
+    run(0.6f);  // 0.5 fade and at most 0.5 wait
+    EXPECT_LT(a->hp, a->maxHp);
+    EXPECT_LT(b->hp, b->maxHp);
+    EXPECT_EQ(dead->hp, dead->maxHp);
+    EXPECT_EQ(drawsWithin(105, 195).size(), 2u);
+    for (engine::Sprite* decal : sprites("effect/fireGround.png")) EXPECT_EQ(decal->getOpacity(), 255);
+    run(8.0f);
+    EXPECT_TRUE(sprites("effect/fireGround.png").empty());
+}
+
+TEST_F(SpellsTest, ACasterRemovedBeforeTheBallLandsAndATornDownBoardLeaveNoLaterEffect) {
+    Unit* t = enemyAt(centreOf(11, 5));
+    caster->classId = 8;
+    caster->currentSkill = 2;
+    caster->skillTargets.pushBack(t);
+    board->drawFrozen(caster, caster);
+    board->removeUnit(caster);
+    run(0.5f);
+    EXPECT_EQ(t->specialState, SpecialNone);
+    EXPECT_EQ(t->hp, t->maxHp);
+    caster = putAt(1, TeamPlayer, centreOf(8, 5));
+    caster->classId = 8;
+    caster->skillTargets.pushBack(t);
+    board->drawFrozen(caster, caster);
+    board->breathStart(nullptr, caster);
+    board->removeFromParent();
+    board = nullptr;
+    run(3.0f);
+}
+
+}  // namespace
+}  // namespace fight_test
