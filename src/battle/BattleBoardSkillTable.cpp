@@ -115,7 +115,9 @@ constexpr SkillActionTable::ActionRow kActionRows[] = {
     {23, 3, E::RebirthImpact, 0.4f, kMain, true},
     {24, 2, E::AllShieldUp, 0.4f, kMain, false},
     {24, 3, E::Pending, 0.4f, kMain, false},  // decoys
-    {25, 0, E::Pending, 0.01f, 1.0f, true},   // earthquake, prominences, meteor
+    {25, 1, E::Earthquake, 0.01f, 1.0f, true},
+    {25, 2, E::Prominences, 0.01f, 1.0f, true},
+    {25, 3, E::Meteor, 0.01f, 1.0f, true},
     {53, 1, E::Pending, 0.4f, kMain, false},  // blood
     {55, 1, E::Arrow, 0.5f, kMain, false},
     {58, 1, E::Hit, 0.5f, kMain, false},
@@ -143,10 +145,10 @@ constexpr SkillActionTable::ActionRow kActionRows[] = {
     {77, 1, E::Pending, 0.4f, kMain, false},
     {78, 1, E::Pending, 0.5f, 0.5f, false},
     {79, 1, E::AllShieldUp, 0.4f, kMain, false},
-    {83, 1, E::Pending, 0.01f, 1.0f, false},
+    {83, 1, E::Earthquake, 0.01f, 1.0f, false},
     {84, 1, E::Frozen, 0.01f, kMain, false},
-    {85, 1, E::Pending, 0.01f, 1.0f, false},
-    {86, 1, E::Pending, 0.01f, 1.0f, false},
+    {85, 1, E::Prominences, 0.01f, 1.0f, false},
+    {86, 1, E::Meteor, 0.01f, 1.0f, false},
 };
 constexpr SkillActionTable::ActionRow kHitRow = {0, 0, E::Hit, 0.01f, kMain, false};
 

@@ -241,6 +241,9 @@ void BattleBoard::startSkillEffect(Unit* c, const SkillActionTable::ActionRow& r
                 drawFrozen(a, a);
                 drawIceBreath(a, a);
                 break;
+            case Effect::Earthquake: drawEarthquake(a, a); break;
+            case Effect::Prominences: drawProminences(a, a); break;
+            case Effect::Meteor: drawMeteor(a, a); break;
             case Effect::SelfHeal:
             case Effect::Gathering:
             case Effect::Pending: break;

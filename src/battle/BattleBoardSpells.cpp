@@ -77,7 +77,16 @@ void BattleBoard::fadingParticle(const std::string& file, const Vec2& point, int
                                           engine::CallFuncN::create([this](engine::Node* n) { stopParticle(n); })));
 }
 
-bool BattleBoard::startSpellCast(Unit*, Effect) { return false; }
+bool BattleBoard::startSpellCast(Unit* c, Effect effect) {
+    const bool quake = effect == Effect::Earthquake || effect == Effect::Prominences;
+    const bool meteor = effect == Effect::Meteor;
+    if (!quake && !meteor) return false;
+    if (quake) earthquakeRunning = true;
+    if (meteor) meteorRunning = true;
+    if (c->classId == ClassWizard || c->classId == 85 || c->classId == 86)
+        showParticle("particle/risingEff.plist", c->getPosition(), 10000, 4.5f * dataManager->battleSpeedFactor);
+    return true;
+}
 
 // --- lightning ------------------------------------------------------------------------------
 

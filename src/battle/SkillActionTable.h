@@ -49,6 +49,9 @@ public:
         Lightning,
         Frozen,
         FrozenAndIceBreath,
+        Earthquake,
+        Prominences,
+        Meteor,
     };
 
     struct SearchRow {

@@ -268,5 +268,165 @@ TEST_F(SpellsTest, ACasterRemovedBeforeTheBallLandsAndATornDownBoardLeaveNoLater
     run(3.0f);
 }
 
+
+TEST_F(SpellsTest, AnEarthquakeRainsRocksOnEachTargetAndEveryRockChipsTheCastle) {
+    std::vector<Unit*> targets = {enemyAt(centreOf(11, 5)), enemyAt(centreOf(13, 7)), enemyAt(centreOf(15, 4))};
+    Unit* dead = enemyAt(centreOf(12, 9));
+    dead->alive = false;
+    caster->classId = ClassWizard;
+    caster->currentSkill = 1;
+    caster->matt = 130;  // power 20
+    for (Unit* t : targets) caster->skillTargets.pushBack(t);
+    caster->skillTargets.pushBack(dead);
+    Unit* castle = board->castleUnit;
+    ASSERT_NE(castle, nullptr);
+    ASSERT_FALSE(board->wallUnits.empty());
+    castle->hp = castle->maxHp = 1000000;
+    engine::Random::shared().setRecording(true);
+    board->drawEarthquake(caster, caster);
+    EXPECT_TRUE(board->earthquakeRunning);
+    EXPECT_EQ(particles("particle/smokeEffect.plist").size(), 3u);
+    EXPECT_EQ(targets[1]->currentAttMeUnit, caster);
+    run(0.55f);
+    EXPECT_EQ(sprites("effect/rockSpr.png").size(), 3u);  // one rain per target
+    run(2.0f);
+    EXPECT_FALSE(board->earthquakeRunning);
+    run(1.5f);
+    EXPECT_TRUE(sprites("effect/rockSpr.png").empty());
+    for (Unit* t : targets) EXPECT_LT(t->hp, t->maxHp);
+    EXPECT_EQ(dead->hp, dead->maxHp);
+    const size_t rocks = drawsWithin(14, 26).size();
+    EXPECT_GE(rocks, 6u);
+    // Each rock's tenth (1 or 2) reaches the castle as the least damage there is.
+    EXPECT_EQ(castle->maxHp - castle->hp, static_cast<int>(rocks));
+}
+
+TEST_F(SpellsTest, TheQuakeAndMeteorFlagsClearAtOnceWhenTheSpellIsSkipped) {
+    enum Spell { Quake, Prominences, Meteor };
+    struct Case {
+        Spell spell;
+        bool casterAlive, targetAlive;
+        bool flagAfterCast;
+    };
+    const Case cases[] = {
+        {Quake, false, true, false},       {Quake, true, false, false},       {Quake, true, true, true},
+        {Prominences, false, true, false}, {Prominences, true, false, false}, {Prominences, true, true, true},
+        {Meteor, false, true, false},      {Meteor, true, false, true},       {Meteor, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "spell " << c.spell << " caster " << c.casterAlive << " target " << c.targetAlive);
+        Unit* t = enemyAt(centreOf(11, 5));
+        t->alive = c.targetAlive;
+        caster->alive = c.casterAlive;
+        caster->skillTargets.clear();
+        caster->skillTargets.pushBack(t);
+        board->earthquakeRunning = board->meteorRunning = false;
+        if (c.spell == Quake) board->drawEarthquake(caster, caster);
+        if (c.spell == Prominences) board->drawProminences(caster, caster);
+        if (c.spell == Meteor) board->drawMeteor(caster, caster);
+        bool& flag = c.spell == Meteor ? board->meteorRunning : board->earthquakeRunning;
+        EXPECT_EQ(flag, c.flagAfterCast);
+        run(2.6f);
+        EXPECT_FALSE(board->earthquakeRunning);
+        EXPECT_FALSE(board->meteorRunning);
+        run(1.0f);
+        caster->alive = true;
+        board->removeUnit(t);
+    }
+}
+
+TEST_F(SpellsTest, AWizardKilledBeforeItsQuakeLeavesNoFlag) {
+    Unit* t = enemyAt(centreOf(11, 5));
+    caster->classId = ClassWizard;
+    caster->currentSkill = 1;
+    caster->target = t;
+    ASSERT_TRUE(board->skillSearchTarget(caster));
+    board->toSkillAction(caster, caster);
+    EXPECT_TRUE(board->earthquakeRunning);  // set by the cast, before the spell
+    EXPECT_EQ(particles("particle/risingEff.plist").size(), 1u);
+    caster->hp = 0;
+    caster->alive = false;
+    board->toDieProcess(caster);
+    run(0.1f);
+    EXPECT_FALSE(board->earthquakeRunning);
+    EXPECT_TRUE(particles("particle/smokeEffect.plist").empty());
+    // Meteor: the caster leaves the board instead.
+    Unit* wizard = putAt(1, TeamPlayer, centreOf(8, 6));
+    wizard->classId = ClassWizard;
+    wizard->currentSkill = 3;
+    wizard->target = t;
+    ASSERT_TRUE(board->skillSearchTarget(wizard));
+    board->toSkillAction(wizard, wizard);
+    EXPECT_TRUE(board->meteorRunning);
+    board->removeUnit(wizard);
+    run(0.1f);
+    EXPECT_FALSE(board->meteorRunning);
+    EXPECT_TRUE(sprites("effect/meteor.png").empty());
+}
+
+TEST_F(SpellsTest, ProminencesBurnTheGroundAndRainFireUntilTheFlagClears) {
+    Unit* a = enemyAt(centreOf(11, 5));
+    Unit* b = enemyAt(centreOf(13, 7));
+    caster->classId = 85;
+    caster->matt = 110;  // power 20
+    caster->skillTargets.pushBack(a);
+    caster->skillTargets.pushBack(b);
+    engine::Random::shared().setRecording(true);
+    const size_t grounds = board->damageObjects.size();
+    board->drawProminences(caster, caster);
+    EXPECT_TRUE(board->earthquakeRunning);
+    EXPECT_EQ(board->damageObjects.size(), grounds + 2);
+    EXPECT_EQ(sprites("effect/fireGround.png").size(), 2u);
+    run(0.45f);
+    EXPECT_EQ(a->hp, a->maxHp);
+    run(2.2f);
+    EXPECT_FALSE(board->earthquakeRunning);
+    const size_t drops = drawsWithin(14, 26).size();
+    EXPECT_GE(drops, 4u);  // at least two beats on each
+    const int aAfter = a->hp;
+    run(2.0f);
+    EXPECT_EQ(a->hp, aAfter);  // the rain has stopped
+    EXPECT_EQ(drawsWithin(14, 26).size(), drops);
+}
+
+TEST_F(SpellsTest, TheMeteorFallsAtTile23_6AndStrikesEveryLivingTargetAndTheCastle) {
+    std::vector<Unit*> targets = {enemyAt(centreOf(11, 5)), enemyAt(centreOf(3, 2)), enemyAt(centreOf(20, 10))};
+    Unit* dead = enemyAt(centreOf(12, 9));
+    dead->alive = false;
+    caster->classId = 86;
+    caster->matt = 100;
+    for (Unit* t : targets) caster->skillTargets.pushBack(t);
+    caster->skillTargets.pushBack(dead);
+    Unit* castle = board->castleUnit;
+    castle->hp = castle->maxHp = 1000000;
+    const Vec2 landing = board->getTileAtXY(23, 6)->basePos + board->boardOffset;
+    engine::AudioEngine::clearRequests();
+    engine::Random::shared().setRecording(true);
+    const size_t grounds = board->damageObjects.size();
+    board->drawMeteor(caster, caster);
+    EXPECT_TRUE(board->meteorRunning);
+    EXPECT_EQ(effectsPlayed("sound/se_meteorStart.wav"), 1u);
+    const auto meteor = sprites("effect/meteor.png");
+    ASSERT_EQ(meteor.size(), 1u);
+    EXPECT_EQ(meteor[0]->getPosition(), landing + Vec2(2200, 1800));
+    run(2.45f);
+    EXPECT_TRUE(board->meteorRunning);
+    EXPECT_EQ(targets[0]->hp, targets[0]->maxHp);
+    run(0.1f);
+    EXPECT_FALSE(board->meteorRunning);
+    for (Unit* t : targets) EXPECT_LT(t->hp, t->maxHp);
+    EXPECT_EQ(dead->hp, dead->maxHp);
+    EXPECT_EQ(drawsWithin(182, 338).size(), 3u);
+    EXPECT_EQ(drawsWithin(84, 156).size(), 1u);  // the castle's share
+    EXPECT_LT(castle->hp, castle->maxHp);
+    EXPECT_EQ(board->damageObjects.size(), grounds + 3);
+    const auto impact = particles("particle/meteorImpact.plist");
+    ASSERT_EQ(impact.size(), 1u);
+    EXPECT_EQ(impact[0]->getPosition(), landing);
+    EXPECT_EQ(effectsPlayed("sound/se_meteorBomb.wav"), 1u);
+    run(0.2f);
+    EXPECT_TRUE(sprites("effect/meteor.png").empty());
+}
+
 }  // namespace
 }  // namespace fight_test
