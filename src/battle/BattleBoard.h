@@ -26,6 +26,7 @@ class BattleScene;
 class BuffObj;
 class DamageObject;
 class DataManager;
+struct HeroBattleAbility;
 class CastleBoardOwner;
 class MapTile;
 class Unit;
@@ -362,6 +363,10 @@ public:
     void heroBattleAbilityProcess(int abilityId);
     void instantDeathByHero(Unit* target);
     void cannonBarrageByHero();
+    // Fills the hero caster's skill targets with an ability's set; false without a caster.
+    bool heroAbilityTargets(const HeroBattleAbility& ability);
+    // Heals each unit of the list by its whole maximum, each with its particle.
+    void fullHealByHero(const engine::RefVector<Unit>& list);
 
     // --- fields, in order ----------------------------------------------------------
     DataManager* dataManager = nullptr;

@@ -19,6 +19,11 @@ void BattleBoard::heroBattleAbilityProcess(int abilityId) {
     const HeroBattleAbility* ability = HeroAbilityTable::find(abilityId);
     if (!ability || !battleScene) return;
     BattleScene* scene = battleScene;
+    if (ability->targets != AbilityTargets::None && ability->targets != AbilityTargets::Walls &&
+        !heroAbilityTargets(*ability))
+        return;
+    // A copy: a unit that dies under the effect leaves the caster's list.
+    const engine::RefVector<Unit> targets = heroUnit ? heroUnit->skillTargets : engine::RefVector<Unit>();
     switch (ability->effect) {
         case AbilityEffect::FreeCost:
             scene->costFreeSeconds = HeroAbilityTable::kTimedSeconds;
@@ -37,10 +42,52 @@ void BattleBoard::heroBattleAbilityProcess(int abilityId) {
         case AbilityEffect::CannonBarrage:
             cannonBarrageByHero();
             break;
-        default:
-            // The target sets and effects of the other abilities come with the
-            // unit skills; until then they do nothing.
+        case AbilityEffect::ShieldUp:
+            allShieldUp(heroUnit, heroUnit);
             break;
+        case AbilityEffect::Shock:
+            shockImpact(heroUnit, heroUnit);
+            break;
+        case AbilityEffect::Charm:
+            // The charmer stays whoever last hit each target.
+            for (Unit* t : targets) charmUnit(heroUnit, t);
+            break;
+        case AbilityEffect::Buff:
+            for (Unit* t : targets) drawBuffUnit(t, ability->buffType, ability->amount);
+            break;
+        case AbilityEffect::FullHeal:
+            fullHealByHero(targets);
+            playEffectSound("sound/se_heal.wav");
+            break;
+        case AbilityEffect::Rebirth:
+            rebirthImpact(heroUnit, heroUnit);
+            fullHealByHero(targets);
+            break;
+        case AbilityEffect::InstantDeath:
+            for (Unit* t : targets) instantDeathByHero(t);
+            break;
+        default:
+            // The area spells join when they are built.
+            break;
+    }
+}
+
+bool BattleBoard::heroAbilityTargets(const HeroBattleAbility& ability) {
+    if (!heroUnit) return false;
+    switch (ability.targets) {
+        case AbilityTargets::Enemies: allTeamUnitRegist(heroUnit, false, ability.percent); break;
+        case AbilityTargets::Allies: allTeamUnitRegist(heroUnit, true, 100); break;
+        case AbilityTargets::DeadAllies: allTeamDieUnitRegist(heroUnit, true); break;
+        default: heroUnit->skillTargets.clear(); break;
+    }
+    return true;
+}
+
+void BattleBoard::fullHealByHero(const engine::RefVector<Unit>& list) {
+    for (Unit* u : list) {
+        if (!u || !u->isExistUnit()) continue;
+        showParticleAt("particle/healingEffect.plist", u, 0.2f);
+        healingProcessUnit(u, -u->maxHp);
     }
 }
 

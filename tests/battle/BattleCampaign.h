@@ -42,6 +42,15 @@ struct BattleCampaign {
         f->clearUnits();
         for (auto [c, x, y] : units) f->formUnits.push_back(new UnitTempObj(c, 0, x, y));
     }
+    // The same as the formation screen places them: each unit starts with its
+    // one row, attack the nearest enemy.
+    static void placeFormation(int i, const std::vector<std::tuple<int, int, int>>& units) {
+        static constexpr int kConditions[6] = {10102};
+        static constexpr int kProcesses[6] = {20101};
+        UnitFormObj* f = UserData::getInstance()->formations.at(static_cast<size_t>(i));
+        f->clearUnits();
+        for (auto [c, x, y] : units) f->formUnits.push_back(new UnitTempObj(c, 0, x, y, kConditions, kProcesses));
+    }
     static void clearFormations() {
         for (UnitFormObj* f : UserData::getInstance()->formations) f->clearUnits();
     }

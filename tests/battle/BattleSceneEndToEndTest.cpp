@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "BattleScreenFixture.h"
+#include "battle/BuffObj.h"
+#include "battle/MapTile.h"
 #include "core/CastleMap.h"
+#include "engine/2d/Sprite.h"
 #include "engine/2d/MenuItem.h"
 #include "engine/platform/KeyValueStore.h"
 
@@ -18,6 +21,8 @@ using testing_support::tapAt;
 // taps and keys with a pinned seed.
 class BattleEndToEndTest : public BattleScreenTest {
 protected:
+    static constexpr int kArcherRows[] = {3, 4, 5, 6};
+    static constexpr int kEnemyEther = 3000;
     struct Campaign {
         int home = 0;    // castle index of the player's castle
         int target = 0;  // a neutral neighbour
@@ -72,7 +77,7 @@ protected:
 
 TEST_F(BattleEndToEndTest, DefenceRetreatLosesTheCastleAndSendsTheHeroesAway) {
     Campaign c = newPlayer();
-    setFormation(0, {{1, 0, 0}, {1, 1, 1}});
+    placeFormation(0, {{1, 0, 0}, {1, 1, 1}});
     heroInCastle(0, c.home + 1);
     castle(c.target).nation = 2;
     handOver(SidePlayerDefends, c.target, c.home, 2, 1.0f);
@@ -94,7 +99,7 @@ TEST_F(BattleEndToEndTest, DefenceRetreatLosesTheCastleAndSendsTheHeroesAway) {
 TEST_F(BattleEndToEndTest, AttackWithOneWaveRunsOutOfTime) {
     for (float speed : {1.0f, 0.5f}) {
         Campaign c = newPlayer();
-        setFormation(0, {{1, 0, 0}});
+        placeFormation(0, {{1, 0, 0}});
         castle(c.home).ether = 5000;
         handOver(SidePlayerAttacks, c.home, c.target, 0, speed);
         BattleScene* s = openThroughLoading();
@@ -116,7 +121,7 @@ TEST_F(BattleEndToEndTest, AttackWithOneWaveRunsOutOfTime) {
 // Ether for one card: once its wave is gone nothing can follow.
 TEST_F(BattleEndToEndTest, AttackWithEtherForOneCardEndsWhenItsWaveIsGone) {
     Campaign c = newPlayer();
-    setFormation(0, {{1, 0, 0}});
+    placeFormation(0, {{1, 0, 0}});
     UserData* u = UserData::getInstance();
     const int cost = u->getUsingEtherValue(1, u->myNation);
     castle(c.home).ether = cost;
@@ -137,17 +142,22 @@ TEST_F(BattleEndToEndTest, AttackWithEtherForOneCardEndsWhenItsWaveIsGone) {
     expectSlotReloads();
 }
 
-// A defence with cards and a hero: a veteran army holds the castle (the enemy
-// keeps earning ether from its hits, so the clock decides), and the castle's
-// defenders form the new garrison.
-TEST_F(BattleEndToEndTest, DefenceHoldsAndRebuildsTheGarrison) {
+// A defence with cards and the attack-up hero: the castle's archers, then the
+// waves, beat every wave the enemy can pay for, so the fight ends before the
+// clock with nothing left to deploy and none on the board; the archers still
+// on the castle's tiles form the new garrison.
+TEST_F(BattleEndToEndTest, DefenceWonWhenTheEnemyHasNothingLeft) {
     Campaign c = newPlayer();
-    setFormation(0, {{1, 0, 0}, {1, 1, 0}, {3, 0, 1}, {8, 1, 1}});
-    heroInCastle(23, c.home + 1);  // hero 24: ether x3
-    for (int classId : {1, 3, 8}) UserData::getInstance()->unitLevels[classId - 1] = 80;  // a veteran army
+    placeFormation(0, {{1, 0, 0}, {1, 1, 0}, {3, 0, 1}, {8, 1, 1}});
+    heroInCastle(9, c.home + 1);  // hero 10: attack up
+    for (int classId : {1, 2, 3, 8}) UserData::getInstance()->unitLevels[classId - 1] = 80;  // a veteran army
+    // Archers on the castle column, with the one row the castle screen gives them.
+    static constexpr int kRows[6] = {10102}, kDo[6] = {20101};
+    castle(c.home).clearGarrison();
+    for (int row : kArcherRows) castle(c.home).garrison.push_back(new UnitTempObj(2, 0, 24, row, kRows, kDo));
     castle(c.home).ether = 20000;
     castle(c.target).nation = 2;
-    castle(c.target).ether = 300;
+    castle(c.target).ether = kEnemyEther;
     castle(c.home).durability = castle(c.home).getMaxDurability();
     handOver(SidePlayerDefends, c.target, c.home, 2, 0.5f);
     BattleScene* s = openThroughLoading();
@@ -157,8 +167,18 @@ TEST_F(BattleEndToEndTest, DefenceHoldsAndRebuildsTheGarrison) {
     stepSeconds(0.6f);
     ASSERT_EQ(s->openPanelId, PanelHeroList);
     tapAt(s->heroEntryList->cards.at(0)->getWorldCenter());
-    stepSeconds(4.5f);
-    EXPECT_EQ(s->etherGainRate, 3);
+    int buffed = 0, living = 0;
+    auto count = [&] {
+        buffed = living = 0;
+        for (Unit* u : s->battleBoard->units) {
+            if (u->team != TeamPlayer || !u->alive) continue;
+            ++living;
+            if (s->battleBoard->isBuffCheckUnit(u, BuffAttUp)) ++buffed;
+        }
+        return buffed > 0;
+    };
+    ASSERT_TRUE(stepUntil(count, 60 * 6)) << "the ability fires after the card's show";
+    EXPECT_EQ(buffed, living) << "every living defender has attack up";
     int waves = 0;
     for (int i = 0; i < 1300 && s->battleState == BattleRunning; ++i) {
         if (s->entryLayer->playerCards[0].ready) {
@@ -167,28 +187,64 @@ TEST_F(BattleEndToEndTest, DefenceHoldsAndRebuildsTheGarrison) {
         }
         stepSeconds(0.5f);
     }
-    EXPECT_GT(waves, 1);
+    EXPECT_GT(waves, 0);
+    EXPECT_GT(s->battleBoard->battleClock, 0) << "won before the clock ran out";
+    EXPECT_TRUE(s->entryLayer->enemyOut);
+    EXPECT_EQ(s->battleBoard->aliveCount[1], 0);
+    std::vector<int> onCastle;
+    for (Unit* u : s->battleBoard->units)
+        if (u->team == TeamPlayer && u->alive && u->tile && u->tile->tileKind == TileCastle) onCastle.push_back(u->tile->row);
+    int inField = s->battleBoard->aliveCount[0] - static_cast<int>(onCastle.size());
     finishAndLeave(s, ResultVictory);
     EXPECT_EQ(castle(c.home).nation, 1);
-    for (const UnitTempObj* g : castle(c.home).garrison) EXPECT_TRUE(g->classId >= 1 && g->classId <= 25);
+    ASSERT_FALSE(onCastle.empty());
+    EXPECT_GT(inField, 0) << "the field's units are not kept";
+    ASSERT_EQ(castle(c.home).garrison.size(), onCastle.size());
+    for (size_t i = 0; i < onCastle.size(); ++i) {
+        const UnitTempObj* g = castle(c.home).garrison[i];
+        EXPECT_EQ(g->classId, 2);
+        EXPECT_EQ(g->tileX, 24);
+        EXPECT_EQ(g->tileY, onCastle[i]);
+        EXPECT_EQ(g->macroConditions[0], 10102);
+    }
     expectSlotReloads();
 }
 
-TEST_F(BattleEndToEndTest, AttackTakesAWeakCastle) {
+// An attack with cards deployed as they charge and the cannon barrage hero:
+// the army breaks a castle at full durability.
+TEST_F(BattleEndToEndTest, AttackArmyAndBarrageTakeTheCastle) {
     Campaign c = newPlayer();
-    setFormation(0, {{1, 0, 0}, {1, 1, 0}, {1, 2, 0}, {3, 0, 1}, {3, 1, 1}});
+    placeFormation(0, {{1, 0, 0}, {1, 1, 0}, {1, 2, 0}, {3, 0, 1}, {3, 1, 1}});
+    heroInCastle(4, c.home + 1);  // hero 5: cannon barrage
     castle(c.home).ether = 20000;
-    castle(c.target).durability = 1;
-    castle(c.target).clearGarrison();
+    castle(c.target).durability = castle(c.target).getMaxDurability();
     handOver(SidePlayerAttacks, c.home, c.target, 0, 0.5f);
     BattleScene* s = openThroughLoading();
     ASSERT_NE(s, nullptr);
     untilRunning();
-    // Deploy each time the card is ready, until the castle falls.
-    for (int i = 0; i < 200 && s->battleState == BattleRunning; ++i) {
+    const int full = s->battleBoard->castleUnit->hp;
+    ASSERT_EQ(full, castle(c.target).getMaxDurability());
+    tap(s->heroesButton);
+    stepSeconds(0.6f);
+    ASSERT_EQ(s->openPanelId, PanelHeroList);
+    const int ether = s->playerEther;
+    tapAt(s->heroEntryList->cards.at(0)->getWorldCenter());
+    stepFrames(1);
+    EXPECT_LT(s->playerEther, ether) << "the barrage is paid";
+    auto balls = [s] {
+        size_t n = 0;
+        for (engine::Node* c : s->battleBoard->getChildren())
+            if (auto* b = dynamic_cast<engine::Sprite*>(c); b && b->getScale() == 3.0f) ++n;
+        return n;
+    };
+    ASSERT_TRUE(stepUntil([&] { return balls() > 0; }, 60 * 6)) << "the ability fires after the card's show";
+    EXPECT_EQ(balls(), 3 * s->battleBoard->wallUnits.size()) << "three balls at each wall segment";
+    for (int i = 0; i < 1300 && s->battleState == BattleRunning; ++i) {
         if (s->entryLayer->playerCards[0].ready) tapAt({150, 60});
-        stepSeconds(1.0f);
+        stepSeconds(0.5f);
     }
+    EXPECT_GT(s->battleBoard->battleClock, 0);
+    EXPECT_LT(s->battleBoard->castleUnit->hp, 1);
     finishAndLeave(s, ResultVictory);
     EXPECT_EQ(castle(c.target).nation, 1);
     EXPECT_EQ(castle(c.target).truceDays, 3);
