@@ -69,6 +69,15 @@ void LaunchPlayer::act() {
 }
 
 void LaunchPlayer::onTitle() {
+    auto* title = dynamic_cast<TitleScene*>(runningLayer());
+    if (_plan.signIn && !_signTapped && title && title->signToggle) {
+        _signTapped = true;
+        if (!title->signedIn) {
+            driver::tap(title->signToggle);
+            tapped(30);  // the host's answer comes back meanwhile
+            return;
+        }
+    }
     if (engine::Node* start = driver::findByName("start")) {
         driver::tap(start);
         tapped();
@@ -80,11 +89,21 @@ void LaunchPlayer::onSlots() {
     if (!slots) return;
     DataManager* data = DataManager::getInstance();
     int cont = 0, fresh = 0;
+    auto playable = [](const SlotData* s) {
+        return s && s->used && s->ruledWorldCount >= 1 && s->ruledWorldCount < UserData::kCastleCount;
+    };
     for (int n = 1; n <= DataManager::kSlotCount; ++n) {
         const SlotData* s = data->getSlotData(n);
         if (!s) continue;
-        if (s->used && s->ruledWorldCount >= 1 && s->ruledWorldCount < UserData::kCastleCount && !cont) cont = n;
+        if (playable(s) && !cont && !_plan.slot) cont = n;
         if (!s->used && !fresh) fresh = n;
+    }
+    if (_plan.slot) {
+        if (!playable(data->getSlotData(_plan.slot))) {
+            _stuck = "slot " + std::to_string(_plan.slot) + " holds no campaign to continue";
+            return;
+        }
+        cont = _plan.slot;
     }
     if (cont) {
         // The first tap selects the card, the second enters it.
@@ -108,11 +127,14 @@ void LaunchPlayer::onSlots() {
             }
             break;
         case 1:
-            if (slots->nationPanel && !slots->nationPanel->getChildren().empty()) {
-                driver::tap(slots->nationPanel->getChildren()[0]);  // nation 1
-                _slotStep = 2;
-                tapped(40);
-            }
+            if (slots->nationPanel)
+                for (engine::Node* card : slots->nationPanel->getChildren())
+                    if (card->getTag() == _plan.nation) {
+                        driver::tap(card);
+                        _slotStep = 2;
+                        tapped(40);
+                        break;
+                    }
             break;
         case 2:
             if (engine::Node* ok = popupButton(slots->popup, 1)) {

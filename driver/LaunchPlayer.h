@@ -7,9 +7,20 @@
 // only: through the download and the logos, start on the title, then continue
 // the first slot ruling 1..40 castles, or else a new game with nation 1 in the
 // first empty slot, through the prologue, until the world map is entered.
+// A plan can name the slot to continue, the nation of a new game, and a sign-in
+// on the title before start.
 // Call act() once between frames; it never taps during a transition.
 class LaunchPlayer {
 public:
+    struct Plan {
+        int slot = 0;  // the slot to continue; 0: the first ruling 1..40 castles
+        int nation = 1;
+        bool signIn = false;
+    };
+
+    LaunchPlayer() = default;
+    explicit LaunchPlayer(const Plan& plan) : _plan(plan) {}
+
     struct Entered {
         std::string screen;
         double seconds;  // game time when it became the running screen
@@ -32,6 +43,8 @@ private:
     void onPrologue();
     void tapped(int waitFrames = 12);
 
+    Plan _plan;
+    bool _signTapped = false;
     std::vector<Entered> _entered;
     std::string _stuck;
     bool _reached = false;

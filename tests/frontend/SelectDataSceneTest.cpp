@@ -258,6 +258,26 @@ TEST_F(SelectDataTest, DeletingASlotRebuildsTheScreenWithThatCardEmpty) {
     EXPECT_FALSE(DataManager::getInstance()->getSlotData(3)->used) << "the index was written";
 }
 
+TEST_F(SelectDataTest, ADoubleTapOnDeleteOkDeletesOnceAndRebuildsTheScreenOnce) {
+    saveCampaign(3, 1);
+    saveCampaign(5, 2);
+    open();
+    tap(card(3));
+    tap(slots->deleteButton);
+    const size_t indexWrites = linesContaining("dataListFile, path");
+    const size_t switches = director()->getSceneSwitches().size();
+    confirmPopup(true, 2);
+    stepFrames(1);
+    EXPECT_EQ(linesContaining("dataListFile, path"), indexWrites + 1) << "one write for a double tap";
+    ASSERT_TRUE(finishTransition());
+    EXPECT_EQ(director()->getSceneSwitches().size(), switches + 1) << "one scene change";
+    slots = screen<SelectDataScene>();
+    ASSERT_NE(slots, nullptr);
+    EXPECT_EQ(pictureOf(card(3)), "nationNewCard.png");
+    EXPECT_EQ(pictureOf(card(5)), "nationCardBG.png");
+    EXPECT_TRUE(data()->getSlotData(5)->used);
+}
+
 TEST_F(SelectDataTest, AFailedWriteOnDeleteKeepsTheSlotAndTheScreen) {
     expectErrorLog("can not create file");
     saveCampaign(3, 1);

@@ -1,0 +1,185 @@
+#include <tuple>
+
+#include "JourneyFixture.h"
+
+#include "army/FormationTaps.h"
+#include "battle/BattleBoard.h"
+#include "battle/BattleOutcome.h"
+#include "battle/Unit.h"
+#include "campaign/BuildListLayer.h"
+#include "core/CastleMap.h"
+
+namespace journey_test {
+namespace {
+
+using testing_support::pressBack;
+namespace taps = formation_taps;
+
+TEST_F(JourneyTest, ANewPlayerBuildsArrangesWinsAndFindsItAllAfterARelaunch) {
+    launch();
+    LaunchPlayer firstLaunch({.slot = 0, .nation = 2, .signIn = true});
+    playLaunch(firstLaunch);
+    EXPECT_EQ(screensOf(firstLaunch),
+              (std::vector<std::string>{"DownloadScene", "VelloranScene", "SarnwickScene", "TitleScene",
+                                        "SelectDataScene", "PrologueScene", "LoadingScene", "WorldMapScene"}));
+    EXPECT_TRUE(recordingHost().signedIn());
+    EXPECT_EQ(recordingHost().countOf("gameServicesSignIn"), 1u);
+    WorldMapScene* m = settleMap();
+    ASSERT_NE(m, nullptr);
+    UserData* u = UserData::getInstance();
+    ASSERT_EQ(u->myNation, 2);
+    ASSERT_EQ(data()->currentSlot, 1);
+    EXPECT_EQ(u->gameDay, 1);
+
+    // The castle: the first own castle on the screen, developed with a market
+    // paid in War Funds (it takes days).
+    int home = -1;
+    for (int no : u->getMyCastleList())
+        if (home < 0 && castleOnScreen(no - 1)) home = no - 1;
+    ASSERT_GE(home, 0) << "no own castle on the screen";
+    tapNode(castleButton(home), 0.3f);
+    ASSERT_EQ(m->mapActionMode, WorldMapScene::ModeCastleMenu);
+    tapNode(testing_support::findMenuItemByFrame("btn_develop_n.png"), 0.1f);
+    ManagementScene* castle = awaitScreen<ManagementScene>();
+    ASSERT_NE(castle, nullptr);
+    closeFirstHelp(castle->tutorialLayer, 1.2f);
+    const int funds = u->warFunds;
+    auto slotItem = [castle](int slot) -> engine::Node* {
+        auto* menu = dynamic_cast<engine::Menu*>(castle->castleBoard->getChildByTag(BattleBoard::kFirstSlotTag + slot));
+        return menu && !menu->getChildren().empty() ? menu->getChildren().front() : nullptr;
+    };
+    int slot = 0;
+    while (slot < CastleObj::kSlots && u->castles[size_t(home)]->buildLayers[slot] != 0) ++slot;
+    ASSERT_LT(slot, CastleObj::kSlots);
+    tapNode(slotItem(slot), 0.9f);
+    ASSERT_EQ(castle->popupMode, ManagementScene::PopupBuildList);
+    ASSERT_NE(castle->buildListLayer, nullptr);
+    // The market is further along the strip: the finger pulls it in.
+    engine::Node* market = castle->buildListLayer->items.at(6);
+    for (int pull = 0; pull < 6 && market->getParent()->convertToWorldSpace(market->getPosition()).x > 800; ++pull) {
+        testing_support::drag({{700, 150}, {600, 150}, {500, 150}, {400, 150}, {300, 150}});
+        stepSeconds(1.0f);
+    }
+    tapNode(market, 0.7f);
+    ASSERT_EQ(castle->popupMode, ManagementScene::PopupBuild);
+    tapNode(castle->fundsPriceLabel->getParent(), 0.7f);
+    CastleObj* developed = u->castles[size_t(home)];
+    EXPECT_EQ(developed->buildLayers[slot], BuildingMarket);
+    EXPECT_GT(developed->buildDays[slot], 0) << "the building has started";
+    EXPECT_LT(u->warFunds, funds);
+    pressBack();
+    m = settleMap();
+    ASSERT_NE(m, nullptr);
+
+    // The formation: the first board full, soldiers in front, archers behind.
+    tapNode(testing_support::findMenuItemByFrame("btn_formation_n.png"), 0.1f);
+    FormationScene* f = awaitScreen<FormationScene>();
+    ASSERT_NE(f, nullptr);
+    closeFirstHelp(f->tutorial, 1.2f);
+    ASSERT_EQ(f->currentBoardIndex, 1);
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 3; ++y) {
+            taps::bentDrag(taps::cardPoint(f, x == 0 ? 1 : 2), taps::dropPointFor(f, x, y));
+            stepSeconds(0.3f);
+            ASSERT_NE(f->getContainsUnitAtTile(f->getCurrentTileAtXY(x, y)), nullptr) << x << ", " << y;
+        }
+    tapNode(testing_support::findByName("worldButton"), 0.1f);
+    m = settleMap();
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(u->formations[0]->formUnits.size(), 9u);
+
+    // The building took 10 of the day's 80 action points and an invasion
+    // takes 80: the day ends first.
+    EXPECT_EQ(u->activePoint, 70);
+    m = endDay(m);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(u->gameDay, 2);
+    EXPECT_EQ(u->activePoint, 80);
+
+    // The invasion: from an own castle to a neutral neighbour, both on the
+    // screen; fought at double speed, a wave each time the card is ready.
+    int from = -1, to = -1;
+    for (int no : u->getMyCastleList())
+        for (int n : CastleMap::getCastleConnectInfo(no))
+            if (from < 0 && u->castles[size_t(n - 1)]->nation == NationNeutral && castleOnScreen(no - 1) && castleOnScreen(n - 1)) {
+                from = no - 1;
+                to = n - 1;
+            }
+    ASSERT_GE(from, 0) << "no neutral neighbour on the screen";
+    tapNode(castleButton(from), 0.3f);
+    tapNode(m->invasionButton, 0.8f);
+    tapNode(castleButton(to), 0.6f);
+    ASSERT_EQ(m->mapActionMode, WorldMapScene::ModeInvasionPopup);
+    tapNode(testing_support::findMenuItemsByFrame("btn_invasion_n.png").back(), 0.1f);
+    BattleScene* b = awaitScreen<BattleScene>(60 * 10);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(stepUntil([b] { return b->battleState == BattleRunning; }, 600));
+    closeFirstHelp(b->tutorialLayer, 0.7f);
+    tapNode(b->speedToggle, 0.1f);
+    EXPECT_FLOAT_EQ(data()->battleSpeedFactor, 0.5f);
+    BattleEntryLayer* strip = b->entryLayer;
+    ASSERT_FALSE(strip->cardSprites.empty());
+    int waves = 0;
+    for (int i = 0; i < 60 * 400 && b->battleState == BattleRunning; ++i) {
+        if (strip->playerCards[0].ready) {
+            engine::Sprite* card = strip->cardSprites[0];
+            testing_support::tapAt({card->getPositionX() + strip->getPositionX(), 60.0f + strip->getPositionY()});
+            ++waves;
+        }
+        stepSeconds(0.25f);
+    }
+    ASSERT_TRUE(stepUntil([b] { return b->battleState == BattleShown; }, 60 * 30));
+    ASSERT_EQ(b->battleResult, ResultVictory);
+    EXPECT_GT(waves, 1);
+    testing_support::tapAt({480, 320});
+    m = settleMap();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(u->castles[size_t(to)]->nation, 2) << "the castle is taken";
+
+    // The day ends and is saved.
+    m = endDay(m);
+    ASSERT_NE(m, nullptr);
+    struct Kept {
+        int day, funds, orbs;
+        std::vector<int> owners;
+        int layer, days;
+        std::vector<std::tuple<int, int, int>> board;
+    } kept{u->gameDay, u->warFunds, u->orbs, {}, developed->buildLayers[slot], developed->buildDays[slot], {}};
+    for (const CastleObj* c : u->castles) kept.owners.push_back(c->nation);
+    for (const UnitTempObj* t : u->formations[0]->formUnits) kept.board.emplace_back(t->classId, t->tileX, t->tileY);
+    EXPECT_EQ(kept.day, 3);
+    EXPECT_EQ(kept.layer, BuildingMarket);
+    EXPECT_EQ(kept.days, 1) << "three days to build, two of them passed";
+    const SlotData* summary = data()->getSlotData(1);
+    EXPECT_EQ(summary->gameDay, 3);
+    EXPECT_EQ(summary->ruledWorldCount, u->getRuledWorldCount());
+    EXPECT_EQ(summary->nation, 2);
+
+    // A new process on the same data folder, and continue.
+    relaunchProcess();
+    launch();
+    LaunchPlayer again({.slot = 0, .nation = 2, .signIn = true});
+    playLaunch(again);
+    EXPECT_EQ(screensOf(again),
+              (std::vector<std::string>{"DownloadScene", "VelloranScene", "SarnwickScene", "TitleScene",
+                                        "SelectDataScene", "LoadingScene", "WorldMapScene"}))
+        << "no prologue on a continue";
+    EXPECT_EQ(recordingHost().countOf("gameServicesSignIn"), 0u) << "the title knew it was still signed in";
+    m = settleMap();
+    ASSERT_NE(m, nullptr);
+    u = UserData::getInstance();
+    EXPECT_EQ(u->gameDay, kept.day);
+    EXPECT_EQ(u->warFunds, kept.funds);
+    EXPECT_EQ(u->orbs, kept.orbs);
+    std::vector<int> owners;
+    for (const CastleObj* c : u->castles) owners.push_back(c->nation);
+    EXPECT_EQ(owners, kept.owners);
+    EXPECT_EQ(u->castles[size_t(home)]->buildLayers[slot], kept.layer);
+    EXPECT_EQ(u->castles[size_t(home)]->buildDays[slot], kept.days);
+    std::vector<std::tuple<int, int, int>> board;
+    for (const UnitTempObj* t : u->formations[0]->formUnits) board.emplace_back(t->classId, t->tileX, t->tileY);
+    EXPECT_EQ(board, kept.board);
+}
+
+}  // namespace
+}  // namespace journey_test
