@@ -8,6 +8,15 @@
 #include "battle/Unit.h"
 #include "campaign/BuildListLayer.h"
 #include "core/CastleMap.h"
+#include "core/UnitFormObj.h"
+#include "core/UnitTempObj.h"
+#include "frontend/EndingScene.h"
+#include "frontend/EpilogueScene.h"
+#include "frontend/SelectDataScene.h"
+#include "frontend/TitleScene.h"
+#include "frontend/VelloranScene.h"
+#include "shell/AchievementIds.h"
+#include "shell/ScrollMenu.h"
 
 namespace journey_test {
 namespace {
@@ -179,6 +188,136 @@ TEST_F(JourneyTest, ANewPlayerBuildsArrangesWinsAndFindsItAllAfterARelaunch) {
     std::vector<std::tuple<int, int, int>> board;
     for (const UnitTempObj* t : u->formations[0]->formUnits) board.emplace_back(t->classId, t->tileX, t->tileY);
     EXPECT_EQ(board, kept.board);
+}
+
+}  // namespace
+}  // namespace journey_test
+
+namespace journey_test {
+namespace {
+
+using testing_support::pressBack;
+namespace taps = formation_taps;
+
+// The campaign as a player leaves it one castle before the end: nation 1
+// rules every castle but a weak neutral neighbour of its first castle, where
+// the map opens.
+struct NearlyWon {
+    int last = -1;  // castle index of the one left
+    int from = -1;  // the own neighbour the last battle starts from
+};
+
+NearlyWon saveNearlyWonCampaign() {
+    DataManager* dm = DataManager::getInstance();
+    dm->currentSlot = 1;
+    dm->myNation = 1;
+    dm->getSlotData(1)->used = true;
+    UserData* u = UserData::getNewInit();
+    NearlyWon c;
+    c.from = 0;
+    c.last = CastleMap::getCastleConnectInfo(c.from + 1).front() - 1;
+    for (CastleObj* castle : u->castles) castle->nation = Nation1;
+    CastleObj* last = u->castles[size_t(c.last)];
+    last->nation = NationNeutral;
+    last->ether = 400;
+    last->durability = 800;
+    last->truceDays = 0;
+    last->clearGarrison();
+    u->castles[size_t(c.from)]->ether = 20000;
+    u->gameDay = 8;  // the neutral castles still man few of their tiles
+    u->activePoint = 80;
+    // Veteran soldiers and archers, through the buildings that raise them.
+    int slotsUsed = 0;
+    for (int classId : {1, 2}) EXPECT_TRUE(taps::setClassLevel(u, classId, 20, slotsUsed));
+    UnitFormObj* board = u->formations[0];
+    board->clearUnits();
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 3; ++y) board->formUnits.push_back(new UnitTempObj(x == 0 ? 1 : 2, 0, x, y));
+    EXPECT_TRUE(u->saveGame());
+    EXPECT_TRUE(dm->saveSlotData(u->getRuledWorldCount(), u->gameDay, u->warFunds, u->orbs, u->clearCount));
+    EXPECT_EQ(u->getRuledWorldCount(), 40);
+    return c;
+}
+
+TEST_F(JourneyTest, TheLastCastleWonEndsInTheEpilogueAndTheCreditsAndTheSlotOffersARestart) {
+    const NearlyWon c = saveNearlyWonCampaign();
+    restartGameProcess();
+
+    launch();
+    LaunchPlayer player;
+    playLaunch(player);
+    WorldMapScene* m = settleMap();
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(UserData::getInstance()->getRuledWorldCount(), 40);
+    ASSERT_TRUE(castleOnScreen(c.from) && castleOnScreen(c.last)) << "the map opens on the first own castle";
+
+    tapNode(castleButton(c.from), 0.3f);
+    tapNode(m->invasionButton, 0.8f);
+    tapNode(castleButton(c.last), 0.6f);
+    ASSERT_EQ(m->mapActionMode, WorldMapScene::ModeInvasionPopup);
+    tapNode(testing_support::findMenuItemsByFrame("btn_invasion_n.png").back(), 0.1f);
+    BattleScene* b = awaitScreen<BattleScene>(60 * 10);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(stepUntil([b] { return b->battleState == BattleRunning; }, 600));
+    closeFirstHelp(b->tutorialLayer, 0.7f);
+    tapNode(b->speedToggle, 0.1f);
+    BattleEntryLayer* strip = b->entryLayer;
+    for (int i = 0; i < 60 * 400 && b->battleState == BattleRunning; ++i) {
+        if (strip->playerCards[0].ready) {
+            engine::Sprite* card = strip->cardSprites[0];
+            testing_support::tapAt({card->getPositionX() + strip->getPositionX(), 60.0f + strip->getPositionY()});
+        }
+        stepSeconds(0.25f);
+    }
+    ASSERT_TRUE(stepUntil([b] { return b->battleState == BattleShown; }, 60 * 30));
+    ASSERT_EQ(b->battleResult, ResultVictory);
+    testing_support::tapAt({480, 320});
+
+    // The epilogue takes taps from 14 s on, the credits roll, the logos lead
+    // back to the title.
+    EpilogueScene* epilogue = awaitScreen<EpilogueScene>(60 * 3);
+    ASSERT_NE(epilogue, nullptr);
+    EXPECT_EQ(UserData::getInstance()->getRuledWorldCount(), UserData::kCastleCount);
+    EXPECT_EQ(data()->getSlotData(1)->ruledWorldCount, UserData::kCastleCount) << "saved before the epilogue";
+    bool unified = false;
+    for (const auto& call : recordingHost().callsTo("unlockAchievement"))
+        unified = unified || call.call.args[0].asString() == AchievementIds::kUnification;
+    EXPECT_TRUE(unified);
+    stepSeconds(8.0f);
+    testing_support::tapAt({480, 320});
+    stepSeconds(0.1f);
+    EXPECT_EQ(running(), "EpilogueScene") << "too early for a tap";
+    stepSeconds(7.0f);
+    testing_support::tapAt({480, 320});
+    ASSERT_NE(awaitScreen<EndingScene>(60 * 3), nullptr);
+    const double creditsFrom = director()->getTotalTime();
+    ASSERT_NE(awaitScreen<VelloranScene>(60 * 130), nullptr);
+    EXPECT_NEAR(director()->getTotalTime() - creditsFrom, 124.0, 1.0);
+    TitleScene* title = awaitScreen<TitleScene>(60 * 6);
+    ASSERT_NE(title, nullptr);
+
+    // The won slot: 41 castles of 41, and a tap on start offers the restart.
+    tapNode(testing_support::findByName("start"), 0.1f);
+    SelectDataScene* slots = awaitScreen<SelectDataScene>();
+    ASSERT_NE(slots, nullptr);
+    engine::Node* card = nullptr;
+    for (ScrollMenu* menu : testing_support::findAll<ScrollMenu>())
+        for (engine::Node* item : menu->getChildren())
+            if (item->getTag() == 0) card = item;
+    ASSERT_NE(card, nullptr);
+    EXPECT_NE(labelled(card, "41 / 41 (100%)"), nullptr);
+    tapNode(card, 0.2f);
+    tapNode(slots->startButton, 0.1f);
+    ASSERT_NE(slots->popup, nullptr);
+    ASSERT_NE(slots->popup->mainLabel, nullptr);
+    EXPECT_EQ(slots->popup->mainLabel->getString(), text(10398));
+    ASSERT_TRUE(stepUntil([slots] { return slots->popup && slots->popup->ready; }, 60));
+    tapNode(popupButton(slots->popup, 1), 0.0f);
+    ASSERT_NE(awaitScreen<WorldMapScene>(60 * 10), nullptr);
+    const SlotData* s = data()->getSlotData(1);
+    EXPECT_EQ(s->clearCount, 1);
+    EXPECT_LT(s->ruledWorldCount, UserData::kCastleCount);
+    EXPECT_EQ(UserData::getInstance()->gameDay, 1);
 }
 
 }  // namespace
