@@ -261,6 +261,7 @@ TEST_F(JourneyTest, TheLastCastleWonEndsInTheEpilogueAndTheCreditsAndTheSlotOffe
     ASSERT_TRUE(stepUntil([b] { return b->battleState == BattleRunning; }, 600));
     closeFirstHelp(b->tutorialLayer, 0.7f);
     tapNode(b->speedToggle, 0.1f);
+    EXPECT_FLOAT_EQ(data()->battleSpeedFactor, 0.5f);
     BattleEntryLayer* strip = b->entryLayer;
     for (int i = 0; i < 60 * 400 && b->battleState == BattleRunning; ++i) {
         if (strip->playerCards[0].ready) {
