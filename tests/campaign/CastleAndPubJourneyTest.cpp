@@ -5,6 +5,7 @@
 #include "army/HeroCardListLayer.h"
 #include "army/PubScene.h"
 #include "campaign/ManagementFixture.h"
+#include "campaign/MapTaps.h"
 #include "campaign/WorldMapLayer.h"
 #include "campaign/WorldMapScene.h"
 #include "core/FileOperation.h"
@@ -73,14 +74,7 @@ protected:
         }
         stepSeconds(1);
     }
-    static engine::Node* castleButton(int index) {
-        for (engine::Node* n : testing_support::findNodes([&](engine::Node* n) {
-                 return n->getTag() == index + WorldMapLayer::kCastleTagBase &&
-                        dynamic_cast<engine::MenuItem*>(n) != nullptr;
-             }))
-            return n;
-        return nullptr;
-    }
+    static engine::Node* castleButton(int index) { return map_taps::castleButton(index); }
 
     // The button k of a popup's box.
     static engine::MenuItem* popupButton(PopupLayer* pop, size_t k) {

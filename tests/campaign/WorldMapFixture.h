@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "campaign/MapTaps.h"
 #include "campaign/WorldMapLayer.h"
 #include "campaign/WorldMapScene.h"
 #include "core/DataManager.h"
@@ -96,14 +97,7 @@ protected:
         return all.empty() ? nullptr : all.front();
     }
 
-    static engine::Node* castleButton(int index) {
-        for (engine::Node* n : testing_support::findNodes([&](engine::Node* n) {
-                 return n->getTag() == index + WorldMapLayer::kCastleTagBase &&
-                        dynamic_cast<engine::MenuItem*>(n) != nullptr;
-             }))
-            return n;
-        return nullptr;
-    }
+    static engine::Node* castleButton(int index) { return map_taps::castleButton(index); }
 
     // The popup the screen keeps, once it has slid in.
     PopupLayer* settledPopup() {

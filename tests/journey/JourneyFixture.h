@@ -10,6 +10,7 @@
 #include "battle/BattleEntryLayer.h"
 #include "battle/BattleScene.h"
 #include "campaign/ManagementScene.h"
+#include "campaign/MapTaps.h"
 #include "campaign/WorldMapLayer.h"
 #include "campaign/WorldMapScene.h"
 #include "core/DataManager.h"
@@ -140,14 +141,7 @@ protected:
 
     // --- the world map -----------------------------------------------------------
 
-    static engine::Node* castleButton(int index) {
-        for (engine::Node* n : testing_support::findNodes([&](engine::Node* n) {
-                 return n->getTag() == index + WorldMapLayer::kCastleTagBase &&
-                        dynamic_cast<engine::MenuItem*>(n) != nullptr;
-             }))
-            return n;
-        return nullptr;
-    }
+    static engine::Node* castleButton(int index) { return map_taps::castleButton(index); }
 
     // Clear of the screen's edges and its button rows.
     static bool castleOnScreen(int index) {
@@ -187,6 +181,42 @@ protected:
         EXPECT_TRUE(stepUntil([] { return screen<WorldMapScene>() == nullptr; }, 600));
         EXPECT_EQ(UserData::getInstance()->gameDay, day + 1);
         return settleMap();
+    }
+
+    // --- a battle --------------------------------------------------------------------
+
+    // From the own castle: the castle menu, invasion, the target, the
+    // confirmation; then the battle through the loading scene, its first help
+    // closed, switched to double speed.
+    void invade(WorldMapScene* m, int from, int to, BattleScene*& battle) {
+        tapNode(castleButton(from), 0.3f);
+        tapNode(m->invasionButton, 0.8f);
+        tapNode(castleButton(to), 0.6f);
+        ASSERT_EQ(m->mapActionMode, WorldMapScene::ModeInvasionPopup);
+        tapNode(testing_support::findMenuItemsByFrame("btn_invasion_n.png").back(), 0.1f);
+        battle = awaitScreen<BattleScene>(60 * 10);
+        ASSERT_NE(battle, nullptr);
+        BattleScene* b = battle;
+        ASSERT_TRUE(stepUntil([b] { return b->battleState == BattleRunning; }, 600));
+        closeFirstHelp(b->tutorialLayer, 0.7f);
+        tapNode(b->speedToggle, 0.1f);
+        EXPECT_FLOAT_EQ(data()->battleSpeedFactor, 0.5f);
+    }
+
+    // A wave of the first card each time it is ready, until the result board
+    // waits for the tap.
+    void fightToTheResult(BattleScene* b, int& waves) {
+        BattleEntryLayer* strip = b->entryLayer;
+        ASSERT_FALSE(strip->cardSprites.empty());
+        for (int i = 0; i < 60 * 400 && b->battleState == BattleRunning; ++i) {
+            if (strip->playerCards[0].ready) {
+                engine::Sprite* card = strip->cardSprites[0];
+                testing_support::tapAt({card->getPositionX() + strip->getPositionX(), 60.0f + strip->getPositionY()});
+                ++waves;
+            }
+            stepSeconds(0.25f);
+        }
+        ASSERT_TRUE(stepUntil([b] { return b->battleState == BattleShown; }, 60 * 30));
     }
 
     // --- a help window on its first visit ------------------------------------------

@@ -51,7 +51,7 @@ TEST_F(JourneyTest, ANewPlayerBuildsArrangesWinsAndFindsItAllAfterARelaunch) {
     tapNode(testing_support::findMenuItemByFrame("btn_develop_n.png"), 0.1f);
     ManagementScene* castle = awaitScreen<ManagementScene>();
     ASSERT_NE(castle, nullptr);
-    closeFirstHelp(castle->tutorialLayer, 1.2f);
+    ASSERT_NO_FATAL_FAILURE(closeFirstHelp(castle->tutorialLayer, 1.2f));
     const int funds = u->warFunds;
     auto slotItem = [castle](int slot) -> engine::Node* {
         auto* menu = dynamic_cast<engine::Menu*>(castle->castleBoard->getChildByTag(BattleBoard::kFirstSlotTag + slot));
@@ -84,7 +84,7 @@ TEST_F(JourneyTest, ANewPlayerBuildsArrangesWinsAndFindsItAllAfterARelaunch) {
     tapNode(testing_support::findMenuItemByFrame("btn_formation_n.png"), 0.1f);
     FormationScene* f = awaitScreen<FormationScene>();
     ASSERT_NE(f, nullptr);
-    closeFirstHelp(f->tutorial, 1.2f);
+    ASSERT_NO_FATAL_FAILURE(closeFirstHelp(f->tutorial, 1.2f));
     ASSERT_EQ(f->currentBoardIndex, 1);
     for (int x = 0; x < 3; ++x)
         for (int y = 0; y < 3; ++y) {
@@ -115,29 +115,10 @@ TEST_F(JourneyTest, ANewPlayerBuildsArrangesWinsAndFindsItAllAfterARelaunch) {
                 to = n - 1;
             }
     ASSERT_GE(from, 0) << "no neutral neighbour on the screen";
-    tapNode(castleButton(from), 0.3f);
-    tapNode(m->invasionButton, 0.8f);
-    tapNode(castleButton(to), 0.6f);
-    ASSERT_EQ(m->mapActionMode, WorldMapScene::ModeInvasionPopup);
-    tapNode(testing_support::findMenuItemsByFrame("btn_invasion_n.png").back(), 0.1f);
-    BattleScene* b = awaitScreen<BattleScene>(60 * 10);
-    ASSERT_NE(b, nullptr);
-    ASSERT_TRUE(stepUntil([b] { return b->battleState == BattleRunning; }, 600));
-    closeFirstHelp(b->tutorialLayer, 0.7f);
-    tapNode(b->speedToggle, 0.1f);
-    EXPECT_FLOAT_EQ(data()->battleSpeedFactor, 0.5f);
-    BattleEntryLayer* strip = b->entryLayer;
-    ASSERT_FALSE(strip->cardSprites.empty());
+    BattleScene* b = nullptr;
+    ASSERT_NO_FATAL_FAILURE(invade(m, from, to, b));
     int waves = 0;
-    for (int i = 0; i < 60 * 400 && b->battleState == BattleRunning; ++i) {
-        if (strip->playerCards[0].ready) {
-            engine::Sprite* card = strip->cardSprites[0];
-            testing_support::tapAt({card->getPositionX() + strip->getPositionX(), 60.0f + strip->getPositionY()});
-            ++waves;
-        }
-        stepSeconds(0.25f);
-    }
-    ASSERT_TRUE(stepUntil([b] { return b->battleState == BattleShown; }, 60 * 30));
+    ASSERT_NO_FATAL_FAILURE(fightToTheResult(b, waves));
     ASSERT_EQ(b->battleResult, ResultVictory);
     EXPECT_GT(waves, 1);
     testing_support::tapAt({480, 320});
@@ -251,26 +232,10 @@ TEST_F(JourneyTest, TheLastCastleWonEndsInTheEpilogueAndTheCreditsAndTheSlotOffe
     ASSERT_EQ(UserData::getInstance()->getRuledWorldCount(), 40);
     ASSERT_TRUE(castleOnScreen(c.from) && castleOnScreen(c.last)) << "the map opens on the first own castle";
 
-    tapNode(castleButton(c.from), 0.3f);
-    tapNode(m->invasionButton, 0.8f);
-    tapNode(castleButton(c.last), 0.6f);
-    ASSERT_EQ(m->mapActionMode, WorldMapScene::ModeInvasionPopup);
-    tapNode(testing_support::findMenuItemsByFrame("btn_invasion_n.png").back(), 0.1f);
-    BattleScene* b = awaitScreen<BattleScene>(60 * 10);
-    ASSERT_NE(b, nullptr);
-    ASSERT_TRUE(stepUntil([b] { return b->battleState == BattleRunning; }, 600));
-    closeFirstHelp(b->tutorialLayer, 0.7f);
-    tapNode(b->speedToggle, 0.1f);
-    EXPECT_FLOAT_EQ(data()->battleSpeedFactor, 0.5f);
-    BattleEntryLayer* strip = b->entryLayer;
-    for (int i = 0; i < 60 * 400 && b->battleState == BattleRunning; ++i) {
-        if (strip->playerCards[0].ready) {
-            engine::Sprite* card = strip->cardSprites[0];
-            testing_support::tapAt({card->getPositionX() + strip->getPositionX(), 60.0f + strip->getPositionY()});
-        }
-        stepSeconds(0.25f);
-    }
-    ASSERT_TRUE(stepUntil([b] { return b->battleState == BattleShown; }, 60 * 30));
+    BattleScene* b = nullptr;
+    ASSERT_NO_FATAL_FAILURE(invade(m, c.from, c.last, b));
+    int waves = 0;
+    ASSERT_NO_FATAL_FAILURE(fightToTheResult(b, waves));
     ASSERT_EQ(b->battleResult, ResultVictory);
     testing_support::tapAt({480, 320});
 
