@@ -283,7 +283,6 @@ public:
     void protectBottleImpact(Unit* thrower, Unit* target);
     void rebirthBottleImpact(Unit* thrower, Unit* target);
     void healBottleImpact(Unit* thrower, Unit* target);
-    void removeDamageObj(DamageObject* object);
 
     // --- ground objects and auras (BattleBoardGround.cpp) -----------------------------------
     void makeFireObject(const engine::Vec2& point, int lifeTicks, int power, bool raised);
@@ -293,6 +292,20 @@ public:
     // Frames cut from a texture grid, left to right, top to bottom.
     static std::vector<engine::SpriteFrame*> sheetFrames(engine::Texture* texture, float w, float h, int columns,
                                                          int count);
+
+    // --- spells on units, ground-object removal (BattleBoardCurses.cpp) ---------------------
+    void drawSunken(engine::Node* node, Unit* caster);
+    void drawSunkenSkill(engine::Node* node, Unit* caster);
+    void drawShockEnergy(engine::Node* node, Unit* caster);
+    void drawDust(engine::Node* node, Unit* thief);
+    void drawSucksBlood(engine::Node* node, Unit* caster);
+    void bloodImpact(engine::Node* node, Unit* caster);
+    void drawBloodBall(engine::Node* node);
+    void drawCharmEffect(engine::Node* node, Unit* caster);
+    void darknessUnit(engine::Node* node, Unit* caster);
+    void drawFireMultiBall(engine::Node* node, Unit* caster);
+    void drawVolcanoImpact(engine::Node* node, Unit* caster);
+    void removeDamageObj(DamageObject* object);
 
     // --- unit skills (BattleBoardSkills.cpp) --------------------------------------------------
     void allTeamUnitRegist(Unit* caster, bool allies, int percent);
@@ -503,6 +516,12 @@ private:
     void flashRed(Unit* unit);
     void destroyTurret(Unit* turret);
     void reactToHit(Unit* victim, Unit* attacker);
+
+    // --- spells-on-units pieces ---
+    // The nightmare's spikes (when asked) and a roll of att on one target.
+    void spikeStrike(Unit* caster, Unit* target, bool spikes);
+    // Fire on every living skill target while the caster lives; volcano: burning ground too.
+    void fireRain(Unit* caster, const char* particle, float seconds, bool burning);
 
     // --- loop pieces ---
     void burn(Unit* unit, int amount);

@@ -114,8 +114,9 @@ void BattleBoard::toAttackAction(engine::Node*, Unit* attacker) {
             case Delivery::Bullet: drawBullet(a, a); break;
             case Delivery::Bottle: drawBottle(a, a); break;
             case Delivery::FireBall: drawFireBall(a, a); break;
+            case Delivery::Sunken: drawSunken(a, a); break;
             default:
-                // Energy balls, slugs and spikes are spells of their own; until
+                // Energy balls and slugs are spells of their own; until
                 // they come the hit lands as a plain strike.
                 attackImpact(a, holdTarget.get(), skill);
                 break;

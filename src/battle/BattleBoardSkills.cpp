@@ -244,6 +244,15 @@ void BattleBoard::startSkillEffect(Unit* c, const SkillActionTable::ActionRow& r
             case Effect::Earthquake: drawEarthquake(a, a); break;
             case Effect::Prominences: drawProminences(a, a); break;
             case Effect::Meteor: drawMeteor(a, a); break;
+            // spells on units
+            case Effect::Dust: drawDust(a, a); break;
+            case Effect::Charm: drawCharmEffect(a, a); break;
+            case Effect::Darkness: darknessUnit(a, a); break;
+            case Effect::SunkenSkill: drawSunkenSkill(a, a); break;
+            case Effect::SucksBlood: drawSucksBlood(a, a); break;
+            case Effect::ShockEnergy: drawShockEnergy(a, a); break;
+            case Effect::FireMultiBall: drawFireMultiBall(a, a); break;
+            case Effect::VolcanoImpact: drawVolcanoImpact(a, a); break;
             case Effect::SelfHeal:
             case Effect::Gathering:
             case Effect::Pending: break;

@@ -2,7 +2,6 @@
 #include "battle/BattleScene.h"
 #include "core/DataManager.h"
 #include "battle/BuffObj.h"
-#include "battle/DamageObject.h"
 #include "battle/Unit.h"
 #include "engine/2d/ParticleSystem.h"
 #include "engine/2d/Sprite.h"
@@ -416,14 +415,4 @@ void BattleBoard::rebirthBottleImpact(Unit* thrower, Unit* target) {
     if (!present(thrower) || thrower->classId > 600) return;
     rebirthUnit(target);
     playEffectSound("sound/se_recovery2.wav");
-}
-
-void BattleBoard::removeDamageObj(DamageObject* object) {
-    if (!object) return;
-    engine::RefPtr<DamageObject> keep(object);
-    object->removed = true;
-    for (engine::Node* picture : {static_cast<engine::Node*>(object->groundSprite), static_cast<engine::Node*>(object->fireSprite)})
-        if (picture && picture->getParent() == this) removeChild(picture);
-    if (object->getParent() == this) removeChild(object);
-    damageObjects.eraseObject(object);
 }

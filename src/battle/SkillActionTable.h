@@ -52,6 +52,15 @@ public:
         Earthquake,
         Prominences,
         Meteor,
+        // spells on units
+        Dust,
+        Charm,
+        Darkness,
+        SunkenSkill,
+        SucksBlood,
+        ShockEnergy,
+        FireMultiBall,
+        VolcanoImpact,
     };
 
     struct SearchRow {
