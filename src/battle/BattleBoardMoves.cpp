@@ -200,7 +200,8 @@ void BattleBoard::toWarpEndAction(engine::Node*, Unit* u) {
     drawEffect(EffectSmoke, u->getPosition(), static_cast<float>(u->getLocalZOrder() + 1), 1, 1.0f, 1.0f, 1.0f);
     playEffectSound("sound/se_smoke.wav");
     unitTaginfoMoving(u);
+    // Idle, not marked as walking: a walker without a step would wait for an
+    // idle that never comes, and its macro would never walk it again.
     toIdleAction(u, u);
     attackEnd(u, u);
-    u->actionState = ActionMoving;
 }

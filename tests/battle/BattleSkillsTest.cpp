@@ -384,6 +384,27 @@ TEST_F(SkillsTest, WarpArrivalsAt300_45_30And0) {
     }
 }
 
+TEST_F(SkillsTest, AWarpMoveEndsIdleSoTheGuardWalksOnToItsTarget) {
+    startFight();
+    Unit* t = putAt(1, TeamEnemy, caster->getPosition() + Vec2(360, 0));
+    t->hp = t->maxHp = 100000;
+    t->canAct = false;
+    caster->classId = 24;
+    caster->currentSkill = 1;
+    caster->target = t;
+    caster->canAct = true;
+    caster->setResetMacro();  // attack the nearest enemy
+    board->toWarpMove(caster, caster);
+    run(0.7f);
+    const float landed = BattleBoard::trueDistance(caster->getOriginPosition(), t->getOriginPosition());
+    EXPECT_LT(landed, 200.0f);
+    EXPECT_NE(caster->actionState, ActionCasting);
+    // Two tiles short is beyond a sword's reach: the macro walks it the rest.
+    run(3.0f);
+    EXPECT_LT(BattleBoard::trueDistance(caster->getOriginPosition(), t->getOriginPosition()), landed - 20.0f);
+    EXPECT_LT(t->hp, t->maxHp);
+}
+
 TEST_F(SkillsTest, RushStepsBy90UntilWithin180AndGivesUpAfter34Steps) {
     Unit* t = putAt(1, TeamEnemy, caster->getPosition() + Vec2(450, 0));
     t->hp = t->maxHp = 100000;

@@ -1,0 +1,218 @@
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "FightFixture.h"
+#include "battle/BattleMacroPresets.h"
+#include "battle/BattleScene.h"
+#include "engine/2d/Director.h"
+#include "engine/2d/Sprite.h"
+#include "engine/2d/SpriteFrame.h"
+#include "engine/2d/Texture.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Scheduler.h"
+
+namespace fight_test {
+namespace {
+
+// Runs its hook each frame after the actions and before the board's AI, so a
+// unit that an action's end sends back to a new search is seen in phase 1
+// before the board takes it out again.
+class BeforeTheBoard : public engine::Node {
+public:
+    static BeforeTheBoard* create(std::function<void()> hook) {
+        auto* probe = engine::createAndInit<BeforeTheBoard>();
+        if (probe) {
+            probe->hook = std::move(hook);
+            engine::Director::getInstance()->getScheduler()->scheduleUpdate(probe, -1);
+        }
+        return probe;
+    }
+    void update(float) override {
+        if (hook) hook();
+    }
+    std::function<void()> hook;
+};
+
+// Every class with every skill it has, on both sides, at double speed for the
+// whole battle clock: what the skills leave behind must add up.
+class SoakTest : public FightTest {
+protected:
+    static constexpr int kTicks = 600;
+    static constexpr int kIdleTicks = 30;      // back to a new search within this
+    static constexpr int kFlagTicks = 10;      // no spell keeps its flag longer
+
+    static int setting(const char* name, int fallback) {
+        const char* v = std::getenv(name);
+        return v ? std::max(1, std::atoi(v)) : fallback;
+    }
+    // In CI two seeds at 20 frames a second, one in the sanitizer build; by
+    // hand AMV_SOAK_SEEDS=n runs n seeds and AMV_SOAK_FPS=60 steps as the
+    // device does.
+    static int framesPerTick() { return std::max(1, setting("AMV_SOAK_FPS", 20) / 2); }  // a tick is 0.5 s at x2
+    static std::vector<unsigned> seeds() {
+#if defined(__SANITIZE_ADDRESS__)
+        const int n = setting("AMV_SOAK_SEEDS", 1);
+#else
+        const int n = setting("AMV_SOAK_SEEDS", 2);
+#endif
+        std::vector<unsigned> out;
+        for (int i = 0; i < n; ++i) out.push_back(1000u + 7919u * static_cast<unsigned>(i));
+        return out;
+    }
+
+    static void resetCaches() {
+        engine::SpriteFrameCache::getInstance()->reset();
+        engine::TextureCache::getInstance()->reset();
+        engine::AutoreleasePool::drain();
+    }
+
+    // The preset of the class with its group conditions made concrete, as the
+    // opponent's units take it, so every skill the class has is asked for.
+    static UnitTempObj* withEverySkill(int classId, int x, int y) {
+        const BattleMacroPresets::Preset& preset = BattleMacroPresets::presetForClass(classId);
+        int conditions[Unit::kMacroRows] = {};
+        int processes[Unit::kMacroRows] = {};
+        for (int i = 0; i < Unit::kMacroRows; ++i) {
+            conditions[i] = UserData::getEnemyBattleMacro(preset.conditions[i]);
+            processes[i] = preset.processes[i];
+        }
+        return new UnitTempObj(classId, 0, x, y, conditions, processes);
+    }
+
+    // Groups of up to nine on the 3 x 3 formation squares.
+    static std::vector<std::vector<int>> groupsOf(const std::vector<int>& classes) {
+        std::vector<std::vector<int>> groups;
+        for (size_t i = 0; i < classes.size(); ++i) {
+            if (i % 9 == 0) groups.emplace_back();
+            groups.back().push_back(classes[i]);
+        }
+        return groups;
+    }
+
+    void deploy(const std::vector<int>& group, bool attackSide, int team) {
+        std::vector<UnitTempObj*> records;
+        for (size_t i = 0; i < group.size(); ++i)
+            records.push_back(withEverySkill(group[i], static_cast<int>(i % 3), static_cast<int>(i / 3)));
+        board->setUnitFormation(records, attackSide, team);
+        for (UnitTempObj* r : records) delete r;
+    }
+
+    int livingTurrets() const {
+        int n = 0;
+        for (Unit* u : board->units)
+            if (u->isExistUnit() && u->alive && u->classId == ClassTurret) ++n;
+        return n;
+    }
+
+    void soak(unsigned seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        engine::Random::shared().seed(seed);
+        engine::Rand48::shared().seed(seed);
+        newCampaign(1);
+        UserData* ud = UserData::getInstance();
+        ud->gameDay = 60;  // every tower manned
+        ud->monsterLevel = 300;
+        for (int& level : ud->unitLevels) level = 300;
+        castle(2).durability = 100000000;  // the castle outlasts the clock
+        handOver(SidePlayerAttacks, 0, 2, 0, 0.5f);
+
+        stepFrames(1);
+        resetCaches();
+        const long baseline = engine::Ref::liveObjects();
+
+        ASSERT_TRUE(setUpFight());
+        board->soundLimit = 3;
+        startFight();
+
+        std::vector<int> playerClasses;
+        for (int c = 1; c <= 25; ++c) playerClasses.push_back(c);
+        std::vector<int> enemyClasses = playerClasses;
+        for (int c = ClassFirstMonster; c <= ClassLastMonster; ++c) enemyClasses.push_back(c);
+        enemyClasses.push_back(ClassBattleMachine);
+        const auto playerGroups = groupsOf(playerClasses);
+        const auto enemyGroups = groupsOf(enemyClasses);
+
+        std::map<int, int> lastSearch;  // by serial: the tick a unit was last free to choose
+        int tick = 0;
+        auto sample = [&] {
+            for (Unit* u : board->units)
+                if (!u->isExistUnit() || !u->alive || !u->canAct || u->aiPhase == 1) lastSearch[u->serial] = tick;
+        };
+        BeforeTheBoard* probe = BeforeTheBoard::create(sample);
+        ASSERT_TRUE(probe);
+        scene->addChild(probe);
+        // However this ends, the probe goes before what its hook reads.
+        struct Unhook {
+            BeforeTheBoard* probe;
+            void now() {
+                if (!probe) return;
+                probe->hook = nullptr;
+                probe->removeFromParent();
+                probe = nullptr;
+            }
+            ~Unhook() { now(); }
+        } unhook{probe};
+        const int frames = framesPerTick();
+        const float dt = 0.5f / static_cast<float>(frames);
+        int quakeTicks = 0, meteorTicks = 0;
+        int worstIdle = 0;
+        for (; tick < kTicks; ++tick) {
+            // A group every five ticks, and more whenever a side runs thin.
+            const size_t wave = static_cast<size_t>(tick / 5);
+            if (tick % 5 == 0) {
+                if (wave < playerGroups.size()) deploy(playerGroups[wave], true, TeamPlayer);
+                if (wave < enemyGroups.size()) deploy(enemyGroups[wave], false, TeamEnemy);
+            }
+            if (tick % 60 == 0 && tick > 60) {
+                if (board->aliveCount[0] < 8) deploy(playerGroups[static_cast<size_t>(tick / 60) % playerGroups.size()], true, TeamPlayer);
+                if (board->aliveCount[1] < 8) deploy(enemyGroups[static_cast<size_t>(tick / 60) % enemyGroups.size()], false, TeamEnemy);
+            }
+            battle->playerEther = battle->enemyEther = 1000000;
+            for (int i = 0; i < frames; ++i) {
+                stepFrames(1, dt);
+                sample();
+            }
+            ASSERT_EQ(board->turretCount, livingTurrets()) << "tick " << tick;
+            quakeTicks = board->earthquakeRunning ? quakeTicks + 1 : 0;
+            meteorTicks = board->meteorRunning ? meteorTicks + 1 : 0;
+            ASSERT_LE(quakeTicks, kFlagTicks) << "earthquake flag held at tick " << tick;
+            ASSERT_LE(meteorTicks, kFlagTicks) << "meteor flag held at tick " << tick;
+            for (Unit* u : board->units) {
+                const int idle = tick - lastSearch[u->serial];
+                worstIdle = std::max(worstIdle, idle);
+                ASSERT_LE(idle, kIdleTicks) << "class " << u->classId << " serial " << u->serial << " action "
+                                            << u->actionState << " phase " << u->aiPhase << " at tick " << tick;
+            }
+        }
+        EXPECT_EQ(board->battleClock, 0);  // the whole clock ran
+        RecordProperty("worstIdleTicks", worstIdle);
+
+        // The fight over, every flag clears once the spells in the air land.
+        battle->battleState = BattleCounting;
+        board->allUnitToIdle();
+        stepSeconds(5.0f);
+        EXPECT_FALSE(board->earthquakeRunning);
+        EXPECT_FALSE(board->meteorRunning);
+
+        unhook.now();
+        battle->removeFromParent();
+        battle = nullptr;
+        board = nullptr;
+        stepFrames(2);
+        resetCaches();
+        EXPECT_EQ(engine::Ref::liveObjects(), baseline) << "the board left objects behind";
+    }
+};
+
+TEST_F(SoakTest, EveryClassEverySkillAtDoubleSpeedForTheWholeClock) {
+    for (unsigned seed : seeds()) {
+        soak(seed);
+        if (HasFatalFailure()) return;
+    }
+}
+
+}  // namespace
+}  // namespace fight_test
