@@ -48,16 +48,17 @@ protected:
         const char* v = std::getenv(name);
         return v ? std::max(1, std::atoi(v)) : fallback;
     }
-    // In CI two seeds at 20 frames a second, one in the sanitizer build; by
-    // hand AMV_SOAK_SEEDS=n runs n seeds and AMV_SOAK_FPS=60 steps as the
-    // device does.
-    static int framesPerTick() { return std::max(1, setting("AMV_SOAK_FPS", 20) / 2); }  // a tick is 0.5 s at x2
-    static std::vector<unsigned> seeds() {
+    // In CI two seeds at 20 frames a second, and one at 10 (the desktop's
+    // longest frame) in the slower sanitizer build; by hand AMV_SOAK_SEEDS=n
+    // runs n seeds and AMV_SOAK_FPS=60 steps as the device does.
 #if defined(__SANITIZE_ADDRESS__)
-        const int n = setting("AMV_SOAK_SEEDS", 1);
+    static constexpr int kSeeds = 1, kFps = 10;
 #else
-        const int n = setting("AMV_SOAK_SEEDS", 2);
+    static constexpr int kSeeds = 2, kFps = 20;
 #endif
+    static int framesPerTick() { return std::max(1, setting("AMV_SOAK_FPS", kFps) / 2); }  // a tick is 0.5 s at x2
+    static std::vector<unsigned> seeds() {
+        const int n = setting("AMV_SOAK_SEEDS", kSeeds);
         std::vector<unsigned> out;
         for (int i = 0; i < n; ++i) out.push_back(1000u + 7919u * static_cast<unsigned>(i));
         return out;
