@@ -191,6 +191,7 @@ TEST_F(SelectDataTest, AUsedCardIsSelectedByTheFirstTapAndEnteredByTheSecond) {
     EXPECT_EQ(slots->startButton->getColor(), engine::Color3B::WHITE);
     EXPECT_EQ(data()->sceneId, 0);
 
+    const size_t switches = director()->getSceneSwitches().size();
     tap(card(2));
     tap(card(2));
     EXPECT_FALSE(card(2)->isEnabled());
@@ -198,6 +199,7 @@ TEST_F(SelectDataTest, AUsedCardIsSelectedByTheFirstTapAndEnteredByTheSecond) {
     EXPECT_EQ(engine::AudioEngine::musicState().track, "sound/BGM_worldMap.mp3");
     ASSERT_TRUE(finishTransition());
     EXPECT_EQ(runningScreen(), "LoadingStandIn");
+    EXPECT_EQ(director()->getSceneSwitches().size(), switches + 1) << "one scene change for a double tap";
 }
 
 struct RestartRow {

@@ -91,6 +91,13 @@ protected:
         return out;
     }
 
+    // The first argument of every call the host got to this method, in order.
+    std::vector<std::string> hostHeard(const std::string& method) {
+        std::vector<std::string> out;
+        for (const auto& c : recordingHost().callsTo(method)) out.push_back(c.call.args.at(0).asString());
+        return out;
+    }
+
     template <class T>
     static T* screen() {
         auto all = testing_support::findAll<T>();

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <tuple>
 
 #include "JourneyFixture.h"
@@ -23,6 +24,16 @@ namespace {
 
 using testing_support::pressBack;
 namespace taps = formation_taps;
+
+// A unit of a formation board as the slot file keeps it: class, tile, macro.
+using Placed = std::tuple<int, int, int, std::vector<int>, std::vector<int>>;
+std::vector<Placed> placedOn(const UnitFormObj* board) {
+    std::vector<Placed> out;
+    for (const UnitTempObj* t : board->formUnits)
+        out.emplace_back(t->classId, t->tileX, t->tileY, std::vector<int>(t->macroConditions, t->macroConditions + 6),
+                         std::vector<int>(t->macroProcesses, t->macroProcesses + 6));
+    return out;
+}
 
 TEST_F(JourneyTest, ANewPlayerBuildsArrangesWinsAndFindsItAllAfterARelaunch) {
     launch();
@@ -133,10 +144,10 @@ TEST_F(JourneyTest, ANewPlayerBuildsArrangesWinsAndFindsItAllAfterARelaunch) {
         int day, funds, orbs;
         std::vector<int> owners;
         int layer, days;
-        std::vector<std::tuple<int, int, int>> board;
+        std::vector<Placed> board;
     } kept{u->gameDay, u->warFunds, u->orbs, {}, developed->buildLayers[slot], developed->buildDays[slot], {}};
     for (const CastleObj* c : u->castles) kept.owners.push_back(c->nation);
-    for (const UnitTempObj* t : u->formations[0]->formUnits) kept.board.emplace_back(t->classId, t->tileX, t->tileY);
+    kept.board = placedOn(u->formations[0]);
     EXPECT_EQ(kept.day, 3);
     EXPECT_EQ(kept.layer, BuildingMarket);
     EXPECT_EQ(kept.days, 1) << "three days to build, two of them passed";
@@ -144,6 +155,15 @@ TEST_F(JourneyTest, ANewPlayerBuildsArrangesWinsAndFindsItAllAfterARelaunch) {
     EXPECT_EQ(summary->gameDay, 3);
     EXPECT_EQ(summary->ruledWorldCount, u->getRuledWorldCount());
     EXPECT_EQ(summary->nation, 2);
+
+    // What the host heard: every screen by its analytics name, and the
+    // achievements of a first building and a first victory.
+    EXPECT_EQ(hostHeard("googleAnalyticSendScreen"),
+              (std::vector<std::string>{"Title Scene", "Select Data Scene", "Prologue Scene", "World Map Scene",
+                                        "Development Scene", "World Map Scene", "Formation Scene", "World Map Scene",
+                                        "World Map Scene", "Battle Scene", "World Map Scene", "World Map Scene"}));
+    EXPECT_EQ(hostHeard("unlockAchievement"),
+              (std::vector<std::string>{AchievementIds::kFirstBuilding, AchievementIds::kBattleVictory}));
 
     // A new process on the same data folder, and continue.
     relaunchProcess();
@@ -166,9 +186,7 @@ TEST_F(JourneyTest, ANewPlayerBuildsArrangesWinsAndFindsItAllAfterARelaunch) {
     EXPECT_EQ(owners, kept.owners);
     EXPECT_EQ(u->castles[size_t(home)]->buildLayers[slot], kept.layer);
     EXPECT_EQ(u->castles[size_t(home)]->buildDays[slot], kept.days);
-    std::vector<std::tuple<int, int, int>> board;
-    for (const UnitTempObj* t : u->formations[0]->formUnits) board.emplace_back(t->classId, t->tileX, t->tileY);
-    EXPECT_EQ(board, kept.board);
+    EXPECT_EQ(placedOn(u->formations[0]), kept.board);
 }
 
 }  // namespace
@@ -245,10 +263,12 @@ TEST_F(JourneyTest, TheLastCastleWonEndsInTheEpilogueAndTheCreditsAndTheSlotOffe
     ASSERT_NE(epilogue, nullptr);
     EXPECT_EQ(UserData::getInstance()->getRuledWorldCount(), UserData::kCastleCount);
     EXPECT_EQ(data()->getSlotData(1)->ruledWorldCount, UserData::kCastleCount) << "saved before the epilogue";
-    bool unified = false;
-    for (const auto& call : recordingHost().callsTo("unlockAchievement"))
-        unified = unified || call.call.args[0].asString() == AchievementIds::kUnification;
-    EXPECT_TRUE(unified);
+    const std::vector<std::string> unlocked = hostHeard("unlockAchievement");
+    EXPECT_NE(std::find(unlocked.begin(), unlocked.end(), AchievementIds::kUnification), unlocked.end());
+    int nations = 0;
+    for (const auto& call : recordingHost().callsTo("stepAchievement"))
+        if (call.call.args[0].asString() == AchievementIds::kAllNations) nations = call.call.args[1].asInt();
+    EXPECT_EQ(nations, 1) << "the first nation to unite the world";
     stepSeconds(8.0f);
     testing_support::tapAt({480, 320});
     stepSeconds(0.1f);
@@ -282,6 +302,7 @@ TEST_F(JourneyTest, TheLastCastleWonEndsInTheEpilogueAndTheCreditsAndTheSlotOffe
     ASSERT_NE(awaitScreen<WorldMapScene>(60 * 10), nullptr);
     const SlotData* s = data()->getSlotData(1);
     EXPECT_EQ(s->clearCount, 1);
+    EXPECT_EQ(hostHeard("unlockAchievement").back(), AchievementIds::kRestartAfterClear);
     EXPECT_LT(s->ruledWorldCount, UserData::kCastleCount);
     EXPECT_EQ(UserData::getInstance()->gameDay, 1);
 }
