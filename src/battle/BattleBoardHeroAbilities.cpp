@@ -13,7 +13,21 @@
 
 namespace {
 constexpr int kBallsPerSegment = 3;
-}
+
+// The abilities that run a unit skill's effect with the hero caster casting it
+// on the targets just collected.
+using HeroCast = void (BattleBoard::*)(engine::Node*, Unit*);
+struct CastRow {
+    AbilityEffect effect;
+    HeroCast cast;
+};
+constexpr CastRow kCasts[] = {
+    {AbilityEffect::Meteor, &BattleBoard::drawMeteor},         {AbilityEffect::Prominence, &BattleBoard::drawProminences},
+    {AbilityEffect::Earthquake, &BattleBoard::drawEarthquake}, {AbilityEffect::Frozen, &BattleBoard::drawFrozen},
+    {AbilityEffect::Lightning, &BattleBoard::drawLightning},   {AbilityEffect::ShieldUp, &BattleBoard::allShieldUp},
+    {AbilityEffect::Shock, &BattleBoard::shockImpact},
+};
+}  // namespace
 
 void BattleBoard::heroBattleAbilityProcess(int abilityId) {
     const HeroBattleAbility* ability = HeroAbilityTable::find(abilityId);
@@ -22,6 +36,11 @@ void BattleBoard::heroBattleAbilityProcess(int abilityId) {
     if (ability->targets != AbilityTargets::None && ability->targets != AbilityTargets::Walls &&
         !heroAbilityTargets(*ability))
         return;
+    for (const CastRow& row : kCasts)
+        if (row.effect == ability->effect) {
+            if (heroUnit) (this->*row.cast)(heroUnit, heroUnit);
+            return;
+        }
     // A copy: a unit that dies under the effect leaves the caster's list.
     const engine::RefVector<Unit> targets = heroUnit ? heroUnit->skillTargets : engine::RefVector<Unit>();
     switch (ability->effect) {
@@ -42,12 +61,6 @@ void BattleBoard::heroBattleAbilityProcess(int abilityId) {
         case AbilityEffect::CannonBarrage:
             cannonBarrageByHero();
             break;
-        case AbilityEffect::ShieldUp:
-            allShieldUp(heroUnit, heroUnit);
-            break;
-        case AbilityEffect::Shock:
-            shockImpact(heroUnit, heroUnit);
-            break;
         case AbilityEffect::Charm:
             // The charmer stays whoever last hit each target.
             for (Unit* t : targets) charmUnit(heroUnit, t);
@@ -67,7 +80,6 @@ void BattleBoard::heroBattleAbilityProcess(int abilityId) {
             for (Unit* t : targets) instantDeathByHero(t);
             break;
         default:
-            // The area spells join when they are built.
             break;
     }
 }

@@ -140,11 +140,16 @@ protected:
         startFight();
         for (int r : {4, 6}) allies.push_back(putAt(1, TeamPlayer, centreOf(6, r)));
         for (int r : {3, 5, 7}) enemies.push_back(putAt(1, TeamEnemy, centreOf(16, r)));
-        hidden = putAt(1, TeamEnemy, centreOf(18, 5));
+        hidden = putAt(1, TeamEnemy, centreOf(21, 10));
         for (Unit* u : allies) ASSERT_NE(u, nullptr);
         for (Unit* u : enemies) ASSERT_NE(u, nullptr);
         ASSERT_NE(hidden, nullptr);
         hidden->hidden = true;
+    }
+    // The hero caster's spells would kill plain units at once.
+    void toughEnemies() {
+        for (Unit* u : enemies) u->maxHp = u->hp = 1000000;
+        hidden->maxHp = hidden->hp = 1000000;
     }
     void script(std::vector<double> draws) { engine::Random::shared().script(std::move(draws), engine::ScriptEnd::Fail); }
     void expectScriptUsed() { EXPECT_EQ(engine::Random::shared().scriptRemaining(), 0u); }
@@ -336,6 +341,63 @@ TEST_F(HeroAbilityTest, InstantDeathOnEveryVisibleEnemy) {
     EXPECT_EQ(enemies[2]->hp, 500);
     EXPECT_EQ(hidden->hp, 500);
     for (Unit* u : allies) EXPECT_TRUE(u->alive);
+}
+
+// The area spells through the hero caster: every visible enemy is struck, the
+// hidden one never; the lightning's shock and the freezing follow the hero
+// caster's rules. The allies are bodies, so only the spell hurts anyone.
+struct SpellCase {
+    int id;
+    float seconds;  // until every strike has landed
+    bool freezes;
+};
+
+class SpellAbilityTest : public HeroAbilityTest, public testing::WithParamInterface<SpellCase> {};
+
+TEST_P(SpellAbilityTest, StrikesTheVisibleEnemies) {
+    const SpellCase& c = GetParam();
+    for (Unit* u : allies) {
+        u->alive = false;
+        u->hp = 0;
+    }
+    toughEnemies();
+    engine::Random::shared().seed(16);
+    board->heroBattleAbilityProcess(c.id);
+    EXPECT_EQ(board->heroUnit->skillTargets.size(), enemies.size()) << "the visible enemies, all kept";
+    stepSeconds(c.seconds);
+    for (size_t i = 0; i < enemies.size(); ++i) {
+        EXPECT_LT(enemies[i]->hp, enemies[i]->maxHp) << "enemy " << i;
+        const bool frozen = enemies[i]->specialState == SpecialFrozen || enemies[i]->specialState == SpecialFrozenHit;
+        EXPECT_EQ(frozen, c.freezes) << "enemy " << i;
+    }
+    EXPECT_EQ(hidden->hp, hidden->maxHp);
+    EXPECT_NE(hidden->specialState, SpecialFrozen);
+    EXPECT_FALSE(board->earthquakeRunning);
+    EXPECT_FALSE(board->meteorRunning);
+}
+
+INSTANTIATE_TEST_SUITE_P(ById, SpellAbilityTest,
+                         testing::Values(SpellCase{1001, 3.0f, false}, SpellCase{1002, 3.5f, false},
+                                         SpellCase{1003, 3.5f, false}, SpellCase{1004, 0.5f, true},
+                                         SpellCase{1005, 0.1f, false}),
+                         [](const testing::TestParamInfo<SpellCase>& info) { return std::to_string(info.param.id); });
+
+// The hero caster's lightning shocks each struck enemy whose draw of 0..10 is above 3.
+TEST_F(HeroAbilityTest, LightningShocksByItsDraw) {
+    toughEnemies();
+    engine::Random::shared().seed(5);
+    engine::Random::shared().setRecording(true);
+    board->heroBattleAbilityProcess(1005);
+    std::vector<int> shockDraws;
+    for (const engine::DrawRecord& d : engine::Random::shared().draws())
+        if (d.kind == engine::DrawKind::Int && d.low == 0 && d.high == 10) shockDraws.push_back(static_cast<int>(d.result));
+    ASSERT_EQ(shockDraws.size(), enemies.size());
+    bool some = false, none = false;
+    for (size_t i = 0; i < enemies.size(); ++i) {
+        EXPECT_EQ(enemies[i]->specialState == SpecialShocked, shockDraws[i] > 3) << "enemy " << i;
+        (shockDraws[i] > 3 ? some : none) = true;
+    }
+    EXPECT_TRUE(some && none) << "the seed gives a shock and a miss";
 }
 
 }  // namespace
