@@ -370,6 +370,15 @@ public:
     std::vector<engine::Vec2> linePoints(const Unit* caster, const Unit* target) const;
     // A decal fading in and out on a plain tile; null elsewhere.
     engine::Sprite* drawGroundDecal(const std::string& file, const engine::Vec2& spot, bool additive);
+    // --- summons (BattleBoardSummons.cpp) ------------------------------------------------
+    void setTurret(engine::Node* node, Unit* meister);
+    void makeBattleMachine(engine::Node* node, Unit* meister);
+    void makeCastleMachine(engine::Node* node, Unit* meister);
+    void recallMop(engine::Node* node, Unit* caster);
+    void makeUndeadImpact(Unit* necromancer, int skill);
+    void decoyAttack(engine::Node* node, Unit* royalGuard);
+    // The point beside a unit by its facing, where the meister builds and minions appear.
+    static engine::Vec2 sidePointOf(const Unit* unit);
 
     // --- hero abilities (BattleBoardHeroAbilities.cpp) -------------------------------
     // One hero card's battle ability; ids outside 1001..1027 do nothing.
@@ -540,6 +549,11 @@ private:
     void fadingParticle(const std::string& file, const engine::Vec2& point, int z, float seconds);
     // One sprite of the 16 frames of the fire wall's sheet.
     engine::Sprite* fireWallSprite();
+    // --- summon pieces ---
+    // A summon of the caster's side with the one-row macro, not yet on the board.
+    Unit* makeSummon(int classId, Unit* caster, const engine::Vec2& at, int level, int serial);
+    // Onto the board and into units, facing by side; smokeZ below 0: no smoke.
+    void placeSummon(Unit* summon, bool attackFacing, int smokeZ);
 
     // --- effect pieces ---
     // A missile's shooter, target and skill at the launch, held until it lands.

@@ -98,8 +98,7 @@ void BattleBoard::toSkillAction(engine::Node*, Unit* c) {
 
     // Facing.
     if (c->classId == ClassMeister && k >= 1 && k <= 3) {
-        static const Vec2 kMeisterGoal[4] = {{-60, -6}, {-60, 6}, {60, 6}, {60, -6}};
-        c->goalPos = c->getPosition() + kMeisterGoal[static_cast<size_t>(c->direction) & 3u];
+        c->goalPos = sidePointOf(c);
         c->setDirection(c->goalPos);
     } else if ((c->classId == 73 || c->classId == 74) && k > 0) {
         c->setDirection(c->goalPos);
@@ -253,6 +252,14 @@ void BattleBoard::startSkillEffect(Unit* c, const SkillActionTable::ActionRow& r
             case Effect::ShockEnergy: drawShockEnergy(a, a); break;
             case Effect::FireMultiBall: drawFireMultiBall(a, a); break;
             case Effect::VolcanoImpact: drawVolcanoImpact(a, a); break;
+            // summons and the summoner's cards
+            case Effect::Turret: setTurret(a, a); break;
+            case Effect::BattleMachine: makeBattleMachine(a, a); break;
+            case Effect::CastleMachine: makeCastleMachine(a, a); break;
+            case Effect::Minion: recallMop(a, a); break;
+            case Effect::Undead: makeUndeadImpact(a, k); break;
+            case Effect::Decoys: decoyAttack(a, a); break;
+            case Effect::SummonCard: break;
             case Effect::SelfHeal:
             case Effect::Gathering:
             case Effect::Pending: break;

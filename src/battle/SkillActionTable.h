@@ -61,6 +61,14 @@ public:
         ShockEnergy,
         FireMultiBall,
         VolcanoImpact,
+        // summons and the summoner's cards
+        Turret,
+        BattleMachine,
+        CastleMachine,
+        Minion,
+        Undead,
+        Decoys,
+        SummonCard,
     };
 
     struct SearchRow {
