@@ -380,6 +380,11 @@ public:
     // The point beside a unit by its facing, where the meister builds and minions appear.
     static engine::Vec2 sidePointOf(const Unit* unit);
 
+    // --- the summoner's cards (BattleBoardSummonsCard.cpp) -------------------------------
+    // The card turns at the point; its effect follows 1.0 x f later.
+    void showSummonCardEffect(Unit* summoner, int kind, const engine::Vec2& point);
+    void endShowCardEffUnit(Unit* summoner, int kind);
+
     // --- hero abilities (BattleBoardHeroAbilities.cpp) -------------------------------
     // One hero card's battle ability; ids outside 1001..1027 do nothing.
     void heroBattleAbilityProcess(int abilityId);

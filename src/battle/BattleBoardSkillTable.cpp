@@ -113,7 +113,7 @@ constexpr SkillActionTable::ActionRow kActionRows[] = {
     {19, 2, E::Turret, 0.4f, kMain, false},
     {19, 3, E::BattleMachine, 0.4f, kMain, false},
     {19, 4, E::CastleMachine, 0.4f, kMain, false},
-    {20, 0, E::Pending, 0.2f, 2.0f, true},    // cards
+    {20, 0, E::SummonCard, 0.2f, 2.0f, true},
     {21, 2, E::CureAndHealImpact, 0.4f, kMain, true},
     {22, 2, E::Hit, 0.5f, kMain, false},
     {23, 1, E::CureAndHealImpact, 0.4f, kMain, true},

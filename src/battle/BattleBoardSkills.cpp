@@ -259,7 +259,7 @@ void BattleBoard::startSkillEffect(Unit* c, const SkillActionTable::ActionRow& r
             case Effect::Minion: recallMop(a, a); break;
             case Effect::Undead: makeUndeadImpact(a, k); break;
             case Effect::Decoys: decoyAttack(a, a); break;
-            case Effect::SummonCard: break;
+            case Effect::SummonCard: showSummonCardEffect(a, k, a->getPosition() + Vec2(0.0f, 200.0f)); break;
             case Effect::SelfHeal:
             case Effect::Gathering:
             case Effect::Pending: break;

@@ -84,7 +84,7 @@ TEST_F(SkillsTest, TableDispatchSlotDelayAndCirclePerClassAndSkill) {
         {14, 3, true, Effect::Undead, 1, 0.5f, 0.15f, true},
         {24, 3, true, Effect::Decoys, 1, 0.4f, 0.15f, false},
         {91, 1, true, Effect::Minion, 0, 0.4f, 0.15f, false},
-        {20, 3, false, Effect::Pending, 1, 0.2f, 2.0f, true},
+        {20, 3, true, Effect::SummonCard, 1, 0.2f, 2.0f, true},
         {21, 2, true, Effect::CureAndHealImpact, 4, 0.4f, 0.15f, true},
         {22, 2, true, Effect::Hit, 4, 0.5f, 0.15f, false},
         {23, 3, true, Effect::RebirthImpact, 1, 0.4f, 0.15f, true},

@@ -5,6 +5,7 @@
 #include "FightFixture.h"
 #include "battle/BattleScene.h"
 #include "battle/SummonTable.h"
+#include "engine/2d/Director.h"
 #include "engine/2d/Sprite.h"
 
 namespace fight_test {
@@ -343,6 +344,147 @@ TEST_F(SummonsTest, ADeadOrMissingCasterSummonsNothing) {
     board->makeCastleMachine(nullptr, nullptr);
     EXPECT_EQ(board->units.size(), before);
     EXPECT_EQ(board->turretCount, 0);
+}
+
+
+// --- the summoner's cards ---------------------------------------------------------------------
+
+class SummonCardTest : public SummonsTest {
+protected:
+    void SetUp() override {
+        SummonsTest::SetUp();
+        summoner = putAt(20, TeamPlayer, centreOf(8, 5));
+        ally = putAt(1, TeamPlayer, centreOf(8, 7));
+        ally->hp = 1;
+        ally->maxHp = 100000;
+    }
+    // The card effect: a healed ally, for the fairy.
+    bool healed() const { return ally->hp > 1; }
+    engine::Sprite* spriteAtZ(int z) const {
+        for (engine::Node* n : board->getChildren())
+            if (n->getLocalZOrder() == z)
+                if (auto* s = dynamic_cast<engine::Sprite*>(n)) return s;
+        return nullptr;
+    }
+    Unit* summoner = nullptr;
+    Unit* ally = nullptr;
+};
+
+TEST_F(SummonCardTest, TheEffectComesOneSecondTimesTheSpeedFactorAfterTheShowBegins) {
+    for (float f : {1.0f, 0.5f}) {
+        SCOPED_TRACE(testing::Message() << "speed factor " << f);
+        DataManager::getInstance()->battleSpeedFactor = f;
+        ally->hp = 1;
+        summoner->skillTargets.clear();
+        summoner->skillTargets.pushBack(ally);
+        const Vec2 point = summoner->getPosition() + Vec2(0, 200);
+        engine::AudioEngine::clearRequests();
+        board->showSummonCardEffect(summoner, 1, point);
+        EXPECT_EQ(effectsPlayed("sound/se_flame.wav"), 1u);
+        engine::Sprite* card = spriteAtZ(static_cast<int>(5010.0f - point.y));
+        engine::Sprite* back = spriteAtZ(static_cast<int>(5011.0f - point.y));
+        ASSERT_NE(card, nullptr);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(card->getOpacity(), 0);
+        EXPECT_FLOAT_EQ(back->getScaleX(), 0.0f);
+        RefPtr<engine::Sprite> heldBack(back);
+        stepFrames(static_cast<int>(58.0f * f));
+        EXPECT_FALSE(healed());
+        EXPECT_EQ(back->getParent(), board);
+        stepFrames(static_cast<int>(4.0f * f) + 1);
+        EXPECT_TRUE(healed());
+        EXPECT_EQ(back->getParent(), nullptr);  // the background goes with the effect
+        run(1.0f);
+    }
+}
+
+TEST_F(SummonCardTest, AKilledSummonerStillGetsItsCardAndARemovedOneDoesNot) {
+    struct Case {
+        const char* name;
+        bool kill, remove, effect;
+    };
+    const Case cases[] = {
+        {"alive", false, false, true},
+        {"killed during the show", true, false, true},
+        {"removed from the board", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Unit* s = putAt(20, TeamPlayer, centreOf(10, 5));
+        ally->hp = 1;
+        s->skillTargets.pushBack(ally);
+        board->showSummonCardEffect(s, 1, s->getPosition() + Vec2(0, 200));
+        run(0.5f);
+        if (c.kill) board->damageProcessUnit(s, s->hp);
+        if (c.kill) {
+            ASSERT_FALSE(s->alive);
+        }
+        if (c.remove) board->removeUnit(s);
+        run(0.6f);
+        EXPECT_EQ(healed(), c.effect);
+    }
+}
+
+TEST_F(SummonCardTest, ASummonersCastShowsItsCardAndTheShibaAndKirinStrikeAtItsEnd) {
+    Unit* foe = putAt(1, TeamEnemy, centreOf(12, 5));
+    foe->hp = foe->maxHp = 100000;
+    engine::Random::shared().script({}, engine::ScriptEnd::FallBack);
+    const struct {
+        int kind;
+        const char* sound;
+    } cards[] = {{2, "sound/se_snow.wav"}, {3, "sound/se_spark.wav"}};
+    for (const auto& c : cards) {
+        SCOPED_TRACE(testing::Message() << "card " << c.kind);
+        summoner->currentSkill = c.kind;
+        summoner->target = foe;
+        ASSERT_TRUE(board->skillSearchTarget(summoner));
+        const int hp = foe->hp;
+        engine::AudioEngine::clearRequests();
+        board->toSkillAction(summoner, summoner);
+        run(1.15f);  // the show starts 0.2 into the cast
+        EXPECT_EQ(effectsPlayed("sound/se_flame.wav"), 1u);
+        EXPECT_EQ(effectsPlayed(c.sound), 0u);
+        run(0.1f);
+        EXPECT_EQ(effectsPlayed(c.sound), 1u);
+        run(1.0f);
+        EXPECT_LT(foe->hp, hp);
+        EXPECT_EQ(summoner->actionState, ActionCasting);  // busy for the animation plus 2.0
+        run(2.0f);
+        EXPECT_NE(summoner->actionState, ActionCasting);
+        board->removeIce(foe);
+    }
+}
+
+TEST_F(SummonCardTest, TheDragonFliesInAndBreathesOnTheTargets) {
+    Unit* foe = putAt(1, TeamEnemy, centreOf(12, 5));
+    foe->hp = foe->maxHp = 100000;
+    summoner->skillTargets.pushBack(foe);
+    board->endShowCardEffUnit(summoner, 4);
+    engine::Sprite* dragon = spriteAtZ(8100);
+    ASSERT_NE(dragon, nullptr);
+    RefPtr<engine::Sprite> held(dragon);  // it removes itself
+    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    EXPECT_EQ(dragon->getPosition(), Vec2(visible.width + 1800.0f, visible.height + 1400.0f));
+    EXPECT_EQ(dragon->getOpacity(), 0);
+    EXPECT_FLOAT_EQ(dragon->getScale(), 2.0f);
+    run(0.38f);
+    EXPECT_EQ(summoner->skillTargets.size(), 1u);
+    run(0.05f);
+    EXPECT_TRUE(summoner->skillTargets.empty());  // the breath took them
+    run(2.0f);
+    EXPECT_LT(foe->hp, foe->maxHp);
+    EXPECT_EQ(dragon->getParent(), nullptr);
+}
+
+TEST_F(SummonCardTest, AnUnknownCardShowsNothingWithOneWarning) {
+    const size_t children = board->getChildren().size();
+    engine::Log::clear();
+    engine::AudioEngine::clearRequests();
+    board->showSummonCardEffect(summoner, 5, summoner->getPosition());
+    board->endShowCardEffUnit(summoner, 0);
+    EXPECT_EQ(warningsContaining("no summon card"), 2u);
+    EXPECT_EQ(board->getChildren().size(), children);
+    EXPECT_EQ(effectsPlayed("sound/se_flame.wav"), 0u);
 }
 
 }  // namespace
