@@ -8,6 +8,7 @@
 #include "battle/BattleScene.h"
 #include "battle/Unit.h"
 #include "core/UnitFormObj.h"
+#include "battle/BattleMacroPresets.h"
 #include "core/UnitTempObj.h"
 #include "engine/2d/Director.h"
 #include "engine/2d/Scene.h"
@@ -34,8 +35,11 @@ void BM_WholeBattleThroughTheScreen(benchmark::State& state) {
         UserData* ud = battle_bench::bootCampaign("amv-bench-screen", SidePlayerAttacks, 1.0f);
         for (UnitFormObj* f : ud->formations) f->clearUnits();
         int x = 0;
+        // The board-only run's wave, with its macro rows: units without rows would never fight.
         for (int c : {1, 1, 2, 3, 6, 2}) {
-            ud->formations[0]->formUnits.push_back(new UnitTempObj(c, 0, x % 3, x / 3));
+            const auto& preset = BattleMacroPresets::presetForClass(c);
+            ud->formations[0]->formUnits.push_back(
+                new UnitTempObj(c, 0, x % 3, x / 3, preset.conditions, preset.processes));
             ++x;
         }
         engine::KeyValueStore::shared().setBool("tutorial_battle", true);
