@@ -17,13 +17,83 @@ void Action::update(float) {}
 bool Action::isDone() const { return true; }
 void Action::stop() { _target = nullptr; }
 
+// --- EntryIndex ---------------------------------------------------------------
+
+namespace {
+const Node* const kGone = reinterpret_cast<const Node*>(uintptr_t{1});
+}
+
+size_t ActionManager::EntryIndex::home(const Node* node) const {
+    const auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(node));
+    return static_cast<size_t>((bits >> 4) * 0x9E3779B97F4A7C15ull >> 20) & (_cells.size() - 1);
+}
+
+uint32_t ActionManager::EntryIndex::find(const Node* node) const {
+    if (_cells.empty()) return kNone;
+    const size_t mask = _cells.size() - 1;
+    for (size_t i = home(node);; i = (i + 1) & mask) {
+        const Cell& c = _cells[i];
+        if (c.node == node) return c.entry;
+        if (!c.node) return kNone;
+    }
+}
+
+void ActionManager::EntryIndex::insert(const Node* node, uint32_t entry) {
+    // Callers insert only nodes that are not in the map.
+    if ((_used + 1) * 2 > _cells.size()) grow();
+    const size_t mask = _cells.size() - 1;
+    size_t i = home(node);
+    while (_cells[i].node && _cells[i].node != kGone) i = (i + 1) & mask;
+    if (!_cells[i].node) ++_used;
+    _cells[i] = {node, entry};
+}
+
+void ActionManager::EntryIndex::erase(const Node* node) {
+    if (_cells.empty()) return;
+    const size_t mask = _cells.size() - 1;
+    for (size_t i = home(node);; i = (i + 1) & mask) {
+        Cell& c = _cells[i];
+        if (c.node == node) {
+            c.node = kGone;
+            return;
+        }
+        if (!c.node) return;
+    }
+}
+
+void ActionManager::EntryIndex::clear() {
+    std::fill(_cells.begin(), _cells.end(), Cell{nullptr, 0});
+    _used = 0;
+}
+
+void ActionManager::EntryIndex::grow() {
+    std::vector<Cell> old;
+    old.swap(_cells);
+    size_t live = 0;
+    for (const Cell& c : old)
+        if (c.node && c.node != kGone) ++live;
+    size_t size = 64;
+    while (size < (live + 1) * 4) size *= 2;
+    _cells.assign(size, Cell{nullptr, 0});
+    _used = 0;
+    for (const Cell& c : old)
+        if (c.node && c.node != kGone) insert(c.node, c.entry);
+}
+
+// --- ActionManager --------------------------------------------------------------
+
 ActionManager::ActionManager() = default;
 
 ActionManager::~ActionManager() { removeAllActions(); }
 
-ActionManager::Entry* ActionManager::findEntry(const Node* target) const {
-    auto it = _index.find(target);
-    return it == _index.end() ? nullptr : it->second;
+ActionManager::Entry* ActionManager::findEntry(const Node* target) {
+    const uint32_t i = _index.find(target);
+    return i == EntryIndex::kNone ? nullptr : &_entries[i];
+}
+
+const ActionManager::Entry* ActionManager::findEntry(const Node* target) const {
+    const uint32_t i = _index.find(target);
+    return i == EntryIndex::kNone ? nullptr : &_entries[i];
 }
 
 void ActionManager::addAction(Action* action, Node* target) {
@@ -37,42 +107,43 @@ void ActionManager::addAction(Action* action, Node* target) {
     }
     Entry* entry = findEntry(target);
     if (!entry) {
-        auto fresh = std::make_unique<Entry>();
-        fresh->target = target;
-        entry = fresh.get();
-        _entries.push_back(std::move(fresh));
-        _index[target] = entry;
+        _index.insert(target, static_cast<uint32_t>(_entries.size()));
+        entry = &_entries.emplace_back();
+        entry->target = target;
     }
     action->_managedTarget = target;
     ++_slots;
     action->retain();
-    action->_createdFrame = Director::getInstance()->getFrameIndex();
+    const long frame = Director::getInstance()->getFrameIndex();
+    action->_createdFrame = frame;
     action->_started = false;
     action->_removed = false;
     action->setOriginalTarget(target);
-    entry->actions.push_back(action);
+    entry->slots.push_back({action, frame});
     ++entry->live;
 }
 
-void ActionManager::dropAction(Entry& entry, size_t index) {
-    Action* a = entry.actions[index];
+void ActionManager::dropAction(size_t entryIndex, size_t slotIndex) {
+    Entry& entry = _entries[entryIndex];
+    Action* a = entry.slots[slotIndex].action;
     if (!a) return;
-    entry.actions[index] = nullptr;
+    entry.slots[slotIndex].action = nullptr;
     --entry.live;
     ++_deadSlots;
     a->_managedTarget = nullptr;
     if (entry.live == 0) {
-        auto it = _index.find(entry.target);
-        if (it != _index.end() && it->second == &entry) _index.erase(it);
+        if (_index.find(entry.target) == entryIndex) _index.erase(entry.target);
         if (entry.retained) _releasePending = true;
     }
     a->_removed = true;
+    // Stopping or releasing may reach back into the manager (a freed closure can
+    // free a node); `entry` is not used past this point.
     if (a->_started) a->stop();
     a->release();
 }
 
 void ActionManager::compact() {
-    if (_updating) return;
+    if (_busy) return;
     if (!_releasePending && _deadSlots * 2 < _slots + 64) return;
     compactNow();
 }
@@ -80,18 +151,23 @@ void ActionManager::compact() {
 void ActionManager::compactNow() {
     _releasePending = false;
     std::vector<Node*> toRelease;
-    for (auto& e : _entries) {
-        e->actions.erase(std::remove(e->actions.begin(), e->actions.end(), nullptr), e->actions.end());
-        if (e->live == 0) {
-            if (e->retained) toRelease.push_back(e->target);
-            e->target = nullptr;
-        }
-    }
-    _entries.erase(std::remove_if(_entries.begin(), _entries.end(),
-                                  [](const std::unique_ptr<Entry>& e) { return e->target == nullptr; }),
-                   _entries.end());
+    size_t kept = 0;
     _slots = 0;
-    for (auto& e : _entries) _slots += e->actions.size();
+    for (size_t i = 0; i < _entries.size(); ++i) {
+        Entry& e = _entries[i];
+        if (e.live == 0) {
+            if (e.retained) toRelease.push_back(e.target);
+            continue;
+        }
+        e.slots.erase(std::remove_if(e.slots.begin(), e.slots.end(), [](const Slot& s) { return !s.action; }),
+                      e.slots.end());
+        _slots += e.slots.size();
+        if (kept != i) _entries[kept] = std::move(e);
+        ++kept;
+    }
+    _entries.resize(kept);
+    _index.clear();
+    for (size_t i = 0; i < _entries.size(); ++i) _index.insert(_entries[i].target, static_cast<uint32_t>(i));
     _deadSlots = 0;
     // Releasing may destroy a node, whose destructor calls back into us.
     for (Node* n : toRelease) n->release();
@@ -99,22 +175,28 @@ void ActionManager::compactNow() {
 
 void ActionManager::removeAction(Action* action) {
     if (!action || !action->_managedTarget) return;
-    Entry* e = findEntry(action->_managedTarget);
-    if (!e) return;
-    for (size_t i = 0; i < e->actions.size(); ++i)
-        if (e->actions[i] == action) {
-            dropAction(*e, i);
+    const uint32_t ei = _index.find(action->_managedTarget);
+    if (ei == EntryIndex::kNone) return;
+    const std::vector<Slot>& slots = _entries[ei].slots;
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (slots[i].action == action) {
+            ++_busy;
+            dropAction(ei, i);
+            --_busy;
             compact();
             return;
         }
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
-    Entry* e = findEntry(target);
-    if (!e) return;
-    for (size_t i = 0; i < e->actions.size(); ++i)
-        if (e->actions[i] && e->actions[i]->getTag() == tag) {
-            dropAction(*e, i);
+    const uint32_t ei = _index.find(target);
+    if (ei == EntryIndex::kNone) return;
+    const std::vector<Slot>& slots = _entries[ei].slots;
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (slots[i].action && slots[i].action->getTag() == tag) {
+            ++_busy;
+            dropAction(ei, i);
+            --_busy;
             compact();
             return;
         }
@@ -125,71 +207,77 @@ void ActionManager::keepCurrentActionThroughCleanup() {
     _current->_detached = true;
     _keepOnce = _current;
     // The detached node must live until the action that removed it ends.
-    for (auto& e : _entries)
-        for (Action* a : e->actions)
-            if (a == _current && !e->retained) {
-                e->retained = true;
-                e->target->retain();
-            }
+    if (!_current->_managedTarget) return;
+    Entry* e = findEntry(_current->_managedTarget);
+    if (e && !e->retained) {
+        e->retained = true;
+        e->target->retain();
+    }
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
+    const uint32_t ei = _index.find(target);
+    if (ei == EntryIndex::kNone) return;
     bool any = false;
-    if (Entry* e = findEntry(target)) {
-        for (size_t i = 0; i < e->actions.size(); ++i) {
-            Action* a = e->actions[i];
-            if (!a) continue;
-            // Only the cleanup that the remove-self itself causes spares it.
-            if (a == _keepOnce) {
-                _keepOnce = nullptr;
-                continue;
-            }
-            dropAction(*e, i);
-            any = true;
+    ++_busy;
+    // By index: a drop can free objects whose destructors stop other actions.
+    for (size_t i = 0; i < _entries[ei].slots.size(); ++i) {
+        Action* a = _entries[ei].slots[i].action;
+        if (!a) continue;
+        // Only the cleanup that the remove-self itself causes spares it.
+        if (a == _keepOnce) {
+            _keepOnce = nullptr;
+            continue;
         }
+        dropAction(ei, i);
+        any = true;
     }
+    --_busy;
     if (any) compact();
 }
 
 void ActionManager::removeAllActions() {
-    for (auto& e : _entries)
-        for (size_t i = 0; i < e->actions.size(); ++i) dropAction(*e, i);
-    if (!_updating) compactNow();
+    ++_busy;
+    for (size_t e = 0; e < _entries.size(); ++e)
+        for (size_t i = 0; i < _entries[e].slots.size(); ++i) dropAction(e, i);
+    --_busy;
+    if (!_busy) compactNow();
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
-    if (Entry* e = findEntry(target))
-        for (Action* a : e->actions)
-            if (a && a->getTag() == tag) return a;
+    if (const Entry* e = findEntry(target))
+        for (const Slot& s : e->slots)
+            if (s.action && s.action->getTag() == tag) return s.action;
     return nullptr;
 }
 
 size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
-    Entry* e = findEntry(target);
+    const Entry* e = findEntry(target);
     return e ? e->live : 0;
 }
 
 size_t ActionManager::getNumberOfRunningActions() const {
     size_t n = 0;
-    for (auto& e : _entries) n += e->live;
+    for (const Entry& e : _entries) n += e.live;
     return n;
 }
 
 void ActionManager::update(float dt) {
     const long frame = Director::getInstance()->getFrameIndex();
-    ++_updating;
+    ++_busy;
     // Entries added during this step are not visited: their actions were
-    // created in this frame anyway.
+    // created in this frame anyway. Entries and slots are reached by index
+    // throughout, because a step may add to either vector.
     const size_t entryCount = _entries.size();
     for (size_t ei = 0; ei < entryCount; ++ei) {
-        Entry* entry = _entries[ei].get();
-        Node* target = entry->target;
-        if (!target || entry->live == 0) continue;
+        Node* target = _entries[ei].target;
+        if (_entries[ei].live == 0) continue;
         target->retain();
-        const size_t actionCount = entry->actions.size();
+        const size_t actionCount = _entries[ei].slots.size();
         for (size_t ai = 0; ai < actionCount; ++ai) {
-            Action* action = entry->actions[ai];
-            if (!action || action->_removed || action->_createdFrame >= frame) continue;
+            const Slot slot = _entries[ei].slots[ai];
+            Action* action = slot.action;
+            if (!action || slot.createdFrame >= frame) continue;
             if (!target->isRunning() && !action->_detached) continue;
             action->retain();
             Action* outer = _current;
@@ -201,19 +289,23 @@ void ActionManager::update(float dt) {
             action->step(dt);
             _current = outer;
             _keepOnce = nullptr;
-            // The action may have been stopped from inside its own callback.
+            // The action may have been stopped from inside its own callback, or
+            // stopped and run again elsewhere.
             if (!action->_removed && action->isDone()) {
-                for (size_t k = 0; k < entry->actions.size(); ++k)
-                    if (entry->actions[k] == action) {
-                        dropAction(*entry, k);
+                const std::vector<Slot>& slots = _entries[ei].slots;
+                for (size_t k = ai; k < slots.size() + ai; ++k) {
+                    const size_t at = k % slots.size();
+                    if (slots[at].action == action) {
+                        dropAction(ei, at);
                         break;
                     }
+                }
             }
             action->release();
         }
         target->release();
     }
-    --_updating;
+    --_busy;
     compact();
 }
 

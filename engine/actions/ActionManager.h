@@ -1,7 +1,7 @@
 #pragma once
 
-#include <memory>
-#include <unordered_map>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace engine {
@@ -35,27 +35,55 @@ public:
     void keepCurrentActionThroughCleanup();
 
 private:
+    // What the frame loop needs to pass over an action sits in the slot itself,
+    // so slots that have nothing to do this frame touch no action memory.
+    struct Slot {
+        Action* action;  // null once stopped or done
+        long createdFrame;
+    };
     struct Entry {
         Node* target = nullptr;
+        uint32_t live = 0;
         bool retained = false;  // only while an action runs on after a remove-self
-        std::vector<Action*> actions;
-        size_t live = 0;
+        std::vector<Slot> slots;
     };
-    Entry* findEntry(const Node* target) const;
-    void dropAction(Entry& entry, size_t index);
+
+    // Open-addressed map from a node to the index of its entry with live actions.
+    class EntryIndex {
+    public:
+        static constexpr uint32_t kNone = UINT32_MAX;
+        uint32_t find(const Node* node) const;
+        void insert(const Node* node, uint32_t entry);
+        void erase(const Node* node);
+        void clear();
+
+    private:
+        struct Cell {
+            const Node* node;  // null: never used; kGone: erased
+            uint32_t entry;
+        };
+        size_t home(const Node* node) const;
+        void grow();
+        std::vector<Cell> _cells;
+        size_t _used = 0;  // live and erased cells
+    };
+
+    Entry* findEntry(const Node* target);
+    const Entry* findEntry(const Node* target) const;
+    void dropAction(size_t entry, size_t slot);
     // Drops the empty slots and entries when enough have piled up (or a node
     // held through a remove-self is due), so that many stops in a frame cost
-    // about one pass, not one pass each.
+    // about one pass, not one pass each. Never while a pass or a stop is under
+    // way: those walk entries and slots by index.
     void compact();
     void compactNow();
 
-    std::vector<std::unique_ptr<Entry>> _entries;
-    // The entry with live actions of each node.
-    std::unordered_map<const Node*, Entry*> _index;
+    std::vector<Entry> _entries;
+    EntryIndex _index;
     size_t _slots = 0;
     size_t _deadSlots = 0;
     bool _releasePending = false;
-    int _updating = 0;
+    int _busy = 0;
     Action* _current = nullptr;
     Action* _keepOnce = nullptr;
 };
