@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <new>
+
+#include "engine/actions/ActionAllocator.h"
 #include "engine/base/Ref.h"
 
 namespace engine {
@@ -11,6 +15,16 @@ class Node;
 class Action : public Ref {
 public:
     static constexpr int INVALID_TAG = -1;
+
+    static void* operator new(std::size_t size) { return ActionAllocator::allocate(size); }
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+        try {
+            return ActionAllocator::allocate(size);
+        } catch (...) {
+            return nullptr;
+        }
+    }
+    static void operator delete(void* block, std::size_t size) noexcept { ActionAllocator::deallocate(block, size); }
 
     // Reads the start values from the target. Called at the first step, or when
     // a sequence or repeat reaches this action.

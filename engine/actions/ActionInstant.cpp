@@ -27,9 +27,11 @@ bool CallFunc::init(std::function<void()> function) {
 
 void CallFunc::update(float) {
     if (!_target || !_function) return;
-    // A copy: the call may stop and release this very action.
-    std::function<void()> fn = _function;
-    fn();
+    // The call may stop and release this very action: it is held, not copied
+    // (a copy of a closure with bound values costs an allocation). The closures
+    // are const, so a call changes nothing a later call would see.
+    RefPtr<CallFunc> hold(this);
+    _function();
 }
 
 CallFuncN* CallFuncN::create(std::function<void(Node*)> function) {
@@ -44,9 +46,9 @@ bool CallFuncN::init(std::function<void(Node*)> function) {
 void CallFuncN::update(float) {
     Node* node = _target;
     if (!node || !_function) return;
-    std::function<void(Node*)> fn = _function;
+    RefPtr<CallFuncN> holdAction(this);
     RefPtr<Node> hold(node);
-    fn(node);
+    _function(node);
 }
 
 RemoveSelf* RemoveSelf::create() { return createAndInit<RemoveSelf>(); }

@@ -32,7 +32,7 @@ public:
     static CallFunc* create(F function, Value value, Values... values) {
         return create(std::function<void()>(
             [function = std::move(function),
-             bound = std::make_tuple(std::move(value), std::move(values)...)]() mutable {
+             bound = std::make_tuple(std::move(value), std::move(values)...)]() {
                 std::apply(function, bound);
             }));
     }
@@ -54,8 +54,8 @@ public:
     static CallFuncN* create(F function, Value value, Values... values) {
         return create(std::function<void(Node*)>(
             [function = std::move(function),
-             bound = std::make_tuple(std::move(value), std::move(values)...)](Node* node) mutable {
-                std::apply([&](auto&... v) { function(node, v...); }, bound);
+             bound = std::make_tuple(std::move(value), std::move(values)...)](Node* node) {
+                std::apply([&](const auto&... v) { function(node, v...); }, bound);
             }));
     }
     bool init(std::function<void(Node*)> function);

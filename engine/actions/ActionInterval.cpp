@@ -313,39 +313,56 @@ void ActionComposite::stopChild(FiniteTimeAction* child, bool& running) {
 }
 
 namespace {
-std::vector<FiniteTimeAction*> collect(const std::vector<FiniteTimeAction*>& actions, const char* who) {
-    std::vector<FiniteTimeAction*> out;
-    size_t last = actions.size();
+// The actions given, without the customary trailing nulls; other nulls are
+// skipped with an error.
+template <class Take>
+void collect(FiniteTimeAction* const* actions, size_t count, const char* who, Take take) {
+    size_t last = count;
     while (last > 0 && !actions[last - 1]) --last;  // the customary terminator
     for (size_t i = 0; i < last; ++i) {
         if (actions[i])
-            out.push_back(actions[i]);
+            take(actions[i]);
         else
             logError("%s: null action at position %zu skipped", who, i);
     }
-    return out;
 }
 }  // namespace
 
 // Sequence
 
 Sequence* Sequence::createWithVector(const std::vector<FiniteTimeAction*>& actions) {
-    return createAndInit<Sequence>(actions);
+    return createAndInit<Sequence>(actions.data(), actions.size());
 }
 
-bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) {
-    _actions = collect(actions, "Sequence");
+Sequence* Sequence::createWithList(FiniteTimeAction* const* actions, size_t count) {
+    return createAndInit<Sequence>(actions, count);
+}
+
+bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) { return init(actions.data(), actions.size()); }
+
+bool Sequence::init(FiniteTimeAction* const* actions, size_t count) {
+    size_t n = 0;
+    collect(actions, count, "Sequence", [&n](FiniteTimeAction*) { ++n; });
+    if (n > kInlineChildren) {
+        _moreChildren.resize(n);
+        _children = _moreChildren.data();
+    }
+    // The nulls were reported above.
+    size_t filled = 0;
+    for (size_t k = 0; k < count && filled < n; ++k)
+        if (actions[k]) _children[filled++] = actions[k];
+    _childCount = n;
     double total = 0.0;
-    for (FiniteTimeAction* a : _actions) {
-        a->retain();
-        total += durationOf(a);
+    for (size_t i = 0; i < _childCount; ++i) {
+        _children[i]->retain();
+        total += durationOf(_children[i]);
     }
     _duration = static_cast<float>(total);
     return true;
 }
 
 Sequence::~Sequence() {
-    for (FiniteTimeAction* a : _actions) a->release();
+    for (size_t i = 0; i < _childCount; ++i) _children[i]->release();
 }
 
 void Sequence::startWithTarget(Node* target) {
@@ -358,8 +375,8 @@ void Sequence::startWithTarget(Node* target) {
 
 void Sequence::advance(double dt) {
     _local += dt;
-    while (_current < _actions.size()) {
-        FiniteTimeAction* child = _actions[_current];
+    while (_current < _childCount) {
+        FiniteTimeAction* child = _children[_current];
         if (!runChild(child, _currentRunning, _local, _given)) return;
         // What is left of the step goes on into the next child.
         _local -= durationOf(child);
@@ -370,7 +387,7 @@ void Sequence::advance(double dt) {
 
 void Sequence::stop() {
     // Once done, _current is past the last child.
-    if (_currentRunning) stopChild(_actions[_current], _currentRunning);
+    if (_currentRunning) stopChild(_children[_current], _currentRunning);
     ActionInterval::stop();
 }
 
@@ -382,11 +399,11 @@ Spawn* Spawn::createWithVector(const std::vector<FiniteTimeAction*>& actions) {
 
 bool Spawn::init(const std::vector<FiniteTimeAction*>& actions) {
     double longest = 0.0;
-    for (FiniteTimeAction* a : collect(actions, "Spawn")) {
+    collect(actions.data(), actions.size(), "Spawn", [this, &longest](FiniteTimeAction* a) {
         a->retain();
         _children.push_back({a, 0.0, false});
         longest = std::max(longest, durationOf(a));
-    }
+    });
     _duration = static_cast<float>(longest);
     return true;
 }

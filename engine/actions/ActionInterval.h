@@ -208,10 +208,17 @@ public:
     static Sequence* create(Actions... actions) {
         static_assert((std::is_convertible_v<Actions, FiniteTimeAction*> && ...),
                       "Sequence::create takes actions");
-        return createWithVector({static_cast<FiniteTimeAction*>(actions)...});
+        if constexpr (sizeof...(Actions) == 0) {
+            return createWithList(nullptr, 0);
+        } else {
+            FiniteTimeAction* const list[] = {static_cast<FiniteTimeAction*>(actions)...};
+            return createWithList(list, sizeof...(Actions));
+        }
     }
     static Sequence* createWithVector(const std::vector<FiniteTimeAction*>& actions);
+    static Sequence* createWithList(FiniteTimeAction* const* actions, size_t count);
     bool init(const std::vector<FiniteTimeAction*>& actions);
+    bool init(FiniteTimeAction* const* actions, size_t count);
     ~Sequence() override;
 
     void startWithTarget(Node* target) override;
@@ -220,7 +227,13 @@ public:
 protected:
     void advance(double dt) override;
 
-    std::vector<FiniteTimeAction*> _actions;  // retained
+    // Retained. Short sequences, nearly all of them, keep their children in the
+    // action itself: one allocation and one pointer hop fewer per step.
+    static constexpr size_t kInlineChildren = 5;
+    FiniteTimeAction* _inlineChildren[kInlineChildren] = {};
+    std::vector<FiniteTimeAction*> _moreChildren;
+    FiniteTimeAction** _children = _inlineChildren;
+    size_t _childCount = 0;
     size_t _current = 0;
     bool _currentRunning = false;
     double _local = 0.0;  // timeline position relative to the current child's start
