@@ -19,7 +19,7 @@ Ref::~Ref() { --gLive; }
 
 long Ref::liveObjects() { return gLive.load(); }
 
-void Ref::release() {
+void Ref::releaseLast() {
     if (_referenceCount == 0) {
         logError("Ref::release: reference count is already 0; ignored");
         return;

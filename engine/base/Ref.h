@@ -16,7 +16,13 @@ public:
     virtual ~Ref();
 
     void retain() { ++_referenceCount; }
-    void release();
+    // The common case, a count that stays above zero, costs no call.
+    void release() {
+        if (_referenceCount > 1)
+            --_referenceCount;
+        else
+            releaseLast();
+    }
     Ref* autorelease();
     unsigned getReferenceCount() const { return _referenceCount; }
 
@@ -27,6 +33,7 @@ protected:
     Ref();
 
 private:
+    void releaseLast();
     unsigned _referenceCount = 1;
 };
 

@@ -426,9 +426,10 @@ void BattleBoard::actionDoingProcess(Unit* u) {
             return;
         }
         const int k = u->classId == 11 ? 70 : 15 - u->speed;
-        if (t->classId < ClassBlank && d <= getAttackRange(u) && d >= m && !getExistUnitAtCurUnit(u) &&
-            static_cast<float>(u->frameCounter) >= static_cast<float>(k) * f && !isBuffCheckUnit(u, BuffDontAtt) &&
-            !frozen(t)) {
+        // The overlap search is the dear test: it comes after the interval's.
+        if (t->classId < ClassBlank && d <= getAttackRange(u) && d >= m &&
+            static_cast<float>(u->frameCounter) >= static_cast<float>(k) * f && !getExistUnitAtCurUnit(u) &&
+            !isBuffCheckUnit(u, BuffDontAtt) && !frozen(t)) {
             u->aiPhase = 3;
             toAttackAction(u, u);
             return;
@@ -468,9 +469,9 @@ void BattleBoard::actionDoingProcess(Unit* u) {
     BattleScene* scene = battleScene;
     const bool affordable = u->team == TeamPlayer ? cost <= scene->playerEther
                                                   : (cost <= scene->enemyEther && scene->enemyEther > 2000);
-    const bool cast = affordable && d <= getCurrentSkillRange(u) && d >= m && !getExistUnitAtCurUnit(u) &&
+    const bool cast = affordable && d <= getCurrentSkillRange(u) && d >= m &&
                       static_cast<float>(u->frameCounter) >= static_cast<float>((15 - u->speed) * 4) * f &&
-                      !isBuffCheckUnit(u, BuffDontAtt) && skillSearchTarget(u);
+                      !getExistUnitAtCurUnit(u) && !isBuffCheckUnit(u, BuffDontAtt) && skillSearchTarget(u);
     if (!cast) {
         walkOrRescan(u);
         return;

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "battle/BattleBoard.h"
 #include "battle/DamageObject.h"
@@ -148,8 +150,9 @@ MapTile* BattleBoard::getCurrentTileAtPos(const Vec2& p, bool shifted) const {
 MapTile* BattleBoard::movingInsideTileCheck(const Vec2& p) const {
     MapTile* found = nullptr;
     forCellsAround(p - boardOffset, [&](int c, int r) {
+        if (found) return;
         MapTile* t = tileOnGrid(c, r);
-        if (found || !isPlain(t)) return;
+        if (!isPlain(t)) return;
         if (inside(walkDiamond(t, t->centre + boardOffset), p)) found = t;
     });
     return found;
@@ -191,8 +194,56 @@ Unit* BattleBoard::getExistUnitAtCurPosition(const Vec2& p) const {
     return nullptr;
 }
 
+namespace {
+// Where the units that can block a step stand, taken once per goal search: the
+// search asks about a dozen spots around one goal, and nothing moves meanwhile.
+struct Occupancy {
+    const BattleBoard* board = nullptr;
+    struct Spot {
+        float x;  // the position's x, for the same first test as the full search
+        Vec2 origin;
+    };
+    std::vector<Spot> spots;
+};
+Occupancy* gOccupancy = nullptr;
+
+// Holds the occupancy of the walkers near x for the length of one goal search.
+class OccupancyScope {
+public:
+    OccupancyScope(const BattleBoard* board, const engine::RefVector<Unit>& units, const Unit* walker, float x,
+                   float reach)
+        : _previous(gOccupancy) {
+        static Occupancy shared;
+        _own = _previous == &shared ? std::make_unique<Occupancy>() : nullptr;
+        Occupancy& o = _own ? *_own : shared;
+        o.board = board;
+        o.spots.clear();
+        // The same tests as getExistUnitAtCurPosition, less the spot's own.
+        for (Unit* u : units) {
+            const float ux = u->getPositionX();
+            if (std::fabs(ux - x) > reach) continue;
+            if (u == walker || !u->alive || !present(u) || !isPlain(u->tile)) continue;
+            o.spots.push_back({ux, u->getOriginPosition()});
+        }
+        gOccupancy = &o;
+    }
+    ~OccupancyScope() { gOccupancy = _previous; }
+    OccupancyScope(const OccupancyScope&) = delete;
+    OccupancyScope& operator=(const OccupancyScope&) = delete;
+
+private:
+    Occupancy* _previous;
+    std::unique_ptr<Occupancy> _own;
+};
+}  // namespace
+
 bool BattleBoard::isExistUnitAndObjAtCurPosition(const Vec2& p) const {
-    if (getExistUnitAtCurPosition(p)) return true;
+    if (gOccupancy && gOccupancy->board == this) {
+        for (const Occupancy::Spot& s : gOccupancy->spots)
+            if (std::fabs(s.x - p.x) <= 30.0f && inOverlapBox(p, s.origin)) return true;
+    } else if (getExistUnitAtCurPosition(p)) {
+        return true;
+    }
     for (DamageObject* o : damageObjects)
         if (o->objectKind == DamageMine && o->revealed && inOverlapBox(p, o->objectPos)) return true;
     return false;
@@ -227,7 +278,13 @@ Vec2 BattleBoard::resultGoalPos(Unit* unit) {
     if (!tile) tile = movingInsideTileCheck(b);
     // A walker would otherwise find its own goal taken by itself and never stop.
     plannedUnit = unit;
-    const Vec2 goal = bestEmptyPostion(b, q, tile, 3);
+    constexpr int kDepth = 3;
+    // Every spot the search asks about lies within one step per level of q,
+    // and a unit blocks a spot within 30 of it: the others need not be read.
+    float stepX = 0.0f;
+    for (const Vec2& step : kCodeSteps) stepX = std::max(stepX, std::fabs(step.x));
+    const OccupancyScope occupancy(this, units, unit, q.x, 30.0f + stepX * kDepth + 1.0f);
+    const Vec2 goal = bestEmptyPostion(b, q, tile, kDepth);
     plannedUnit = nullptr;
     return goal;
 }
