@@ -39,21 +39,23 @@ void Animate::update(float t) { showAt(static_cast<double>(t) * _duration, t >= 
 
 void Animate::updateElapsed(double elapsed, float t) { showAt(elapsed, t >= 1.0f); }
 
+size_t Animate::frameIndexAt(double elapsed, bool atEnd, size_t count) const {
+    if (atEnd || _delay <= 0.0) return count - 1;
+    // The same 1e-6 s tolerance as the end of an action, so that a frame
+    // boundary that falls on a frame step is not lost to rounding.
+    const double units = std::floor((elapsed + kTimeEpsilon) / _delay);
+    return static_cast<size_t>(units) % count;
+}
+
 void Animate::showAt(double elapsed, bool atEnd) {
-    if (!_sprite || !_target) return;
-    const auto& frames = _animation->getFrames();
-    const size_t count = std::min(_count, frames.size());
-    if (count == 0) return;
-    size_t index = count - 1;
-    if (!atEnd && _delay > 0.0) {
-        // The same 1e-6 s tolerance as the end of an action, so that a frame
-        // boundary that falls on a frame step is not lost to rounding.
-        const double units = std::floor((elapsed + kTimeEpsilon) / _delay);
-        index = static_cast<size_t>(units) % count;
-    }
+    if (!_sprite || !_target || _count == 0) return;
+    // Most steps show the frame already shown, and need not read the
+    // animation. An animation's frames are only ever added to, so it holds at
+    // least the count taken at creation.
+    const size_t index = frameIndexAt(elapsed, atEnd, _count);
     if (static_cast<int>(index) == _shown) return;
     _shown = static_cast<int>(index);
-    _sprite->setSpriteFrame(frames[index]);
+    _sprite->setSpriteFrame(_animation->getFrames()[index]);
 }
 
 }  // namespace engine

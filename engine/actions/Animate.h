@@ -28,6 +28,7 @@ public:
 protected:
     void updateElapsed(double elapsed, float t) override;
     void showAt(double elapsed, bool atEnd);
+    size_t frameIndexAt(double elapsed, bool atEnd, size_t count) const;
 
     Animation* _animation = nullptr;  // retained
     double _delay = 0.0;

@@ -37,7 +37,17 @@ void logText(LogLevel level, const std::string& tag, const std::string& text) {
     }
 }
 
+namespace {
+// A line that is neither captured nor printed is not formatted at all: a
+// battle with placeholder art warns thousands of times a minute.
+bool discarded(LogLevel level) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    return !gCapture && level < gPrintLevel;
+}
+}  // namespace
+
 #define ENGINE_LOG_BODY(level, tag)                 \
+    if (discarded(level)) return;                   \
     va_list args;                                   \
     va_start(args, format);                         \
     std::string text = vformat(format, args);       \

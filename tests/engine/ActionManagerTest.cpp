@@ -52,4 +52,29 @@ TEST_F(ActionManagerTest, ActionsDoNotKeepADroppedDetachedNodeAlive) {
     director()->mainLoop(1.0f / 60);
     EXPECT_TRUE(destroyed);
 }
+// Stopping a node's actions can free a closure that held the last reference to
+// another node, whose destructor then stops its own many actions from inside
+// the first stop. Every action of the first node must still be stopped.
+TEST_F(ActionManagerTest, StopThatFreesAnotherBusyNodeStillStopsEveryAction) {
+    Scene* scene = Scene::create();
+    director()->runWithScene(scene);
+    bool destroyed = false;
+    Tracked* other = createAndInit<Tracked>();
+    other->destroyed = &destroyed;
+    for (int i = 0; i < 100; ++i) other->runAction(RepeatForever::create(DelayTime::create(0.5f)));
+    Node* node = Node::create();
+    scene->addChild(node);
+    node->runAction(Sequence::create(DelayTime::create(5.0f), CallFunc::create([keep = RefPtr<Node>(other)] {})));
+    int ticks = 0;
+    for (int i = 0; i < 3; ++i)
+        node->runAction(RepeatForever::create(
+            Sequence::create(DelayTime::create(0.05f), CallFunc::create([&ticks] { ++ticks; }))));
+    director()->mainLoop(1.0f / 60);  // the pool lets go: only the closure holds the other node
+    ASSERT_FALSE(destroyed);
+    node->stopAllActions();
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+    for (int i = 0; i < 30; ++i) director()->mainLoop(1.0f / 60);
+    EXPECT_EQ(ticks, 0);
+}
 }  // namespace
