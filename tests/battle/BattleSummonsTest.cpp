@@ -476,6 +476,18 @@ TEST_F(SummonCardTest, TheDragonFliesInAndBreathesOnTheTargets) {
     EXPECT_EQ(dragon->getParent(), nullptr);
 }
 
+TEST_F(SummonCardTest, ABoardTornDownMidShowRunsNoLaterEffectAndLeaksNothing) {
+    RefPtr<Unit> heldAlly(ally);
+    summoner->skillTargets.pushBack(ally);
+    board->showSummonCardEffect(summoner, 1, summoner->getPosition() + Vec2(0, 200));
+    board->endShowCardEffUnit(summoner, 4);  // the dragon in flight as well
+    run(0.3f);
+    board->removeFromParent();
+    board = nullptr;
+    run(2.0f);
+    EXPECT_EQ(heldAlly->hp, 1);
+}
+
 TEST_F(SummonCardTest, AnUnknownCardShowsNothingWithOneWarning) {
     const size_t children = board->getChildren().size();
     engine::Log::clear();
