@@ -532,6 +532,8 @@ private:
     void reactToHit(Unit* victim, Unit* attacker);
 
     // --- spells-on-units pieces ---
+    // att, or matt while the unit's current attack is magical.
+    static int attackValue(const Unit* u);
     // The nightmare's spikes (when asked) and a roll of att on one target.
     void spikeStrike(Unit* caster, Unit* target, bool spikes);
     // Fire on every living skill target while the caster lives; volcano: burning ground too.

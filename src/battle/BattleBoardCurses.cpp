@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <vector>
 
 #include "battle/BattleBoard.h"
@@ -13,7 +12,6 @@
 #include "engine/actions/ActionInterval.h"
 #include "engine/base/Random.h"
 #include "engine/base/Ref.h"
-#include "engine/base/TextUtils.h"
 
 using engine::RefPtr;
 using engine::Vec2;
@@ -24,19 +22,6 @@ bool present(const Unit* u) { return u && u->isExistUnit(); }
 bool fighter(const Unit* u) { return present(u) && u->classId <= 600; }
 bool livingFighter(const Unit* u) { return fighter(u) && u->alive; }
 
-// A roll of b: [0.7 b, 1.3 b], truncated, at least 1.
-int roll(int base) {
-    const float b = static_cast<float>(base);
-    return std::max(1, static_cast<int>(engine::Random::shared().randReal(0.7f * b, 1.3f * b)));
-}
-
-// att, or matt while the caster's current attack is magical.
-int attackValue(const Unit* u) {
-    const bool magical =
-        (u->currentSkill <= 0 && u->magicNormalAttack == 1) || (u->currentSkill > 0 && u->magicSkillAttack == 1);
-    return magical ? u->matt : u->att;
-}
-
 // By direction 0..3; any other facing starts at the offset base alone.
 Vec2 facingOffset(const Unit* u, const Vec2 (&byDirection)[4]) {
     return u->direction >= 0 && u->direction < 4 ? byDirection[u->direction] : Vec2();
@@ -44,13 +29,19 @@ Vec2 facingOffset(const Unit* u, const Vec2 (&byDirection)[4]) {
 
 }  // namespace
 
+int BattleBoard::attackValue(const Unit* u) {
+    const bool magical =
+        (u->currentSkill <= 0 && u->magicNormalAttack == 1) || (u->currentSkill > 0 && u->magicSkillAttack == 1);
+    return magical ? u->matt : u->att;
+}
+
 // --- sunken spikes ---------------------------------------------------------------------------
 
 void BattleBoard::spikeStrike(Unit* caster, Unit* target, bool spikes) {
     if (spikes)
         drawEffect(EffectSunken, target->getPosition() + Vec2(0.0f, 60.0f),
                    static_cast<float>(caster->getLocalZOrder() + 1), 1, 1.0f, 1.0f, 2.0f);
-    damageProcessUnit(caster, target, roll(caster->att));
+    damageProcessUnit(caster, target, spellRoll(static_cast<float>(caster->att)));
 }
 
 void BattleBoard::drawSunken(engine::Node*, Unit* caster) {
@@ -183,7 +174,7 @@ void BattleBoard::darknessUnit(engine::Node*, Unit* caster) {
         if (!livingFighter(t)) continue;
         showParticleAt("particle/buffImpact.plist", t, 0.5f);
         drawBuffUnit(t, BuffBlind, 5);
-        damageProcessUnit(caster, t, roll(caster->matt));
+        damageProcessUnit(caster, t, spellRoll(static_cast<float>(caster->matt)));
     }
 }
 
@@ -198,10 +189,10 @@ void BattleBoard::fireRain(Unit* caster, const char* particle, float seconds, bo
         if (!livingFighter(t)) continue;
         t->currentAttMeUnit = caster;
         showParticleAt(particle, t, seconds, Vec2(0.0f, 24.0f));
-        damageProcessUnit(caster, t, roll(attackValue(caster)));
+        damageProcessUnit(caster, t, spellRoll(static_cast<float>(attackValue(caster))));
         if (burning) makeFireObject(t->getPosition(), random.randInt(2, 5), 2, t->isSideTowerOnTile());
     }
-    playEffectSound(engine::TextUtils::format("sound/se_smallBomb%02d.wav", random.randInt(1, 3)));
+    playSmallBombSound();
 }
 
 void BattleBoard::drawFireMultiBall(engine::Node*, Unit* caster) {

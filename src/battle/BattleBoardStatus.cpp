@@ -28,10 +28,6 @@ void dropAura(Unit* unit) {
     if (unit->auraSprite->getParent()) unit->auraSprite->removeFromParent();
     unit->auraSprite = nullptr;
 }
-
-bool magicalNow(const Unit* u) {
-    return (u->currentSkill <= 0 && u->magicNormalAttack == 1) || (u->currentSkill > 0 && u->magicSkillAttack == 1);
-}
 }  // namespace
 
 int BattleBoard::particleDepthAt(const Unit* unit) { return static_cast<int>(10000.0f - unit->getPositionY()); }
@@ -387,7 +383,7 @@ bool bottlePair(const Unit* thrower, const Unit* target) {
 
 void BattleBoard::icingBottleImpact(Unit* thrower, Unit* target) {
     if (!bottlePair(thrower, target)) return;
-    float c = static_cast<float>(magicalNow(thrower) ? thrower->matt : thrower->att);
+    float c = static_cast<float>(attackValue(thrower));
     if (thrower->hidden) {
         toHiddenUnitShow(thrower, true);
         c *= 2.0f;
