@@ -433,7 +433,12 @@ void BattleBoard::hitLooks(Unit* target) {
 void BattleBoard::damageUnit(Unit* target, int damage) {
     if (!present(target) || !target->alive || target->classId > 600) return;
     target->setDamage(damage);
-    if (target->specialState == SpecialFrozen || target->specialState == SpecialFrozenHit) thaw(target);
+    if (target->specialState == SpecialFrozen || target->specialState == SpecialFrozenHit) {
+        thaw(target);
+        // The hit that froze it stopped its body mid-attack; the reaction below
+        // ignores a unit still marked as attacking, which would then never act again.
+        toIdleAction(target, target);
+    }
     if (target->classId == ClassTurret) {
         toSelfDamageAction(target, target);
         return;

@@ -138,9 +138,16 @@ protected:
 
         std::map<int, int> lastSearch;  // by serial: the tick a unit was last free to choose
         int tick = 0;
+        // Frames in a row a flag was seen set. The spells clear their flags in
+        // the actions and casts set them in the AI, so between the two a flag
+        // that a spell has let go is seen clear even when another cast takes it.
+        int quakeFrames = 0, meteorFrames = 0, longestFlag = 0;
         auto sample = [&] {
             for (Unit* u : board->units)
                 if (!u->isExistUnit() || !u->alive || !u->canAct || u->aiPhase == 1) lastSearch[u->serial] = tick;
+            quakeFrames = board->earthquakeRunning ? quakeFrames + 1 : 0;
+            meteorFrames = board->meteorRunning ? meteorFrames + 1 : 0;
+            longestFlag = std::max({longestFlag, quakeFrames, meteorFrames});
         };
         BeforeTheBoard* probe = BeforeTheBoard::create(sample);
         ASSERT_TRUE(probe);
@@ -158,7 +165,6 @@ protected:
         } unhook{probe};
         const int frames = framesPerTick();
         const float dt = 0.5f / static_cast<float>(frames);
-        int quakeTicks = 0, meteorTicks = 0;
         int worstIdle = 0;
         for (; tick < kTicks; ++tick) {
             // A group every five ticks, and more whenever a side runs thin.
@@ -172,15 +178,10 @@ protected:
                 if (board->aliveCount[1] < 8) deploy(enemyGroups[static_cast<size_t>(tick / 60) % enemyGroups.size()], false, TeamEnemy);
             }
             battle->playerEther = battle->enemyEther = 1000000;
-            for (int i = 0; i < frames; ++i) {
-                stepFrames(1, dt);
-                sample();
-            }
+            for (int i = 0; i < frames; ++i) stepFrames(1, dt);
             ASSERT_EQ(board->turretCount, livingTurrets()) << "tick " << tick;
-            quakeTicks = board->earthquakeRunning ? quakeTicks + 1 : 0;
-            meteorTicks = board->meteorRunning ? meteorTicks + 1 : 0;
-            ASSERT_LE(quakeTicks, kFlagTicks) << "earthquake flag held at tick " << tick;
-            ASSERT_LE(meteorTicks, kFlagTicks) << "meteor flag held at tick " << tick;
+            ASSERT_LE(quakeFrames, kFlagTicks * frames) << "earthquake flag held at tick " << tick;
+            ASSERT_LE(meteorFrames, kFlagTicks * frames) << "meteor flag held at tick " << tick;
             for (Unit* u : board->units) {
                 const int idle = tick - lastSearch[u->serial];
                 worstIdle = std::max(worstIdle, idle);
@@ -190,6 +191,7 @@ protected:
         }
         EXPECT_EQ(board->battleClock, 0);  // the whole clock ran
         RecordProperty("worstIdleTicks", worstIdle);
+        RecordProperty("longestFlagFrames", longestFlag);
 
         // The fight over, every flag clears once the spells in the air land.
         battle->battleState = BattleCounting;
