@@ -324,7 +324,7 @@ public:
     void toFallingComeBack(engine::Node* node, Unit* unit);
     void toWarpEndAction(engine::Node* node, Unit* unit);
 
-    // --- filled by the skills (BattleBoardHooks.cpp) ------------------------------------------
+    // --- skill actions -------------------------------------------------------------------------
     // Whether a class's skill k has its action yet; a row without one is passed over.
     bool hasSkillAction(int classId, int k) const;
     void drawFireBomb(const engine::Vec2& point);
@@ -556,6 +556,12 @@ private:
     void fadingParticle(const std::string& file, const engine::Vec2& point, int z, float seconds);
     // One sprite of the 16 frames of the fire wall's sheet.
     engine::Sprite* fireWallSprite();
+    // A ball that flies to the caster's target, rests, bursts and hits.
+    void launchSpellBall(const std::string& file, Unit* caster, bool energy);
+    // The common cast of the fire wall (false) and shining (true).
+    void lineSpellAction(Unit* caster, float mainDelay, bool shining);
+    // A roll of the base on every living enemy of the caster nearer than the radius.
+    void strikeEnemiesNear(Unit* caster, const engine::Vec2& point, float radius, float base);
     // --- summon pieces ---
     // A summon of the caster's side with the one-row macro, not yet on the board.
     Unit* makeSummon(int classId, Unit* caster, const engine::Vec2& at, int level, int serial);

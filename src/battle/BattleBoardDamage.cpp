@@ -115,9 +115,10 @@ void BattleBoard::toAttackAction(engine::Node*, Unit* attacker) {
             case Delivery::Bottle: drawBottle(a, a); break;
             case Delivery::FireBall: drawFireBall(a, a); break;
             case Delivery::Sunken: drawSunken(a, a); break;
-            default:
-                // Energy balls and slugs are spells of their own; until
-                // they come the hit lands as a plain strike.
+            case Delivery::EnergyBall: drawEnergyBall(a, a); break;
+            case Delivery::ThreeBalls: drawEnergyThreeBall(a, a); break;
+            case Delivery::Slug: drawCannonSlug(a, 0); break;
+            case Delivery::Strike:
                 attackImpact(a, holdTarget.get(), skill);
                 break;
             }
@@ -243,13 +244,8 @@ void BattleBoard::attackImpact(Unit* attacker, Unit* target, int skill) {
 }
 
 void BattleBoard::fadingBlast(Unit* at) {
-    const float f = dataManager->battleSpeedFactor;
-    engine::ParticleSystem* p = engine::ParticleSystemQuad::create("particle/fireBallBombEff.plist");
-    if (!p) return;
-    p->setPosition(at->getPosition());
-    addChild(p, static_cast<int>(10000.0f - at->getPositionY()));
-    p->runAction(engine::Sequence::create(engine::FadeOut::create(0.1f * f),
-                                          engine::CallFuncN::create([this](engine::Node* n) { stopParticle(n); })));
+    fadingParticle("particle/fireBallBombEff.plist", at->getPosition(), static_cast<int>(10000.0f - at->getPositionY()),
+                   0.1f * dataManager->battleSpeedFactor);
 }
 
 void BattleBoard::cannonImpact(engine::Node* ball, Unit* shooter, int kind) {
@@ -260,13 +256,7 @@ void BattleBoard::cannonImpact(engine::Node* ball, Unit* shooter, int kind) {
     if (under) point -= Vec2(0.0f, under->height * MapTile::kHeightLift);
     playEffectSound("sound/se_flame.wav");
     drawEffect(EffectLoungexflow, point, 10000.0f - point.y, 1, 1.0f, 1.0f, 1.0f);
-    engine::ParticleSystem* p = engine::ParticleSystemQuad::create("particle/fireBallBombEff.plist");
-    if (p) {
-        p->setPosition(point);
-        addChild(p, static_cast<int>(10000.0f - point.y));
-        p->runAction(engine::Sequence::create(engine::FadeOut::create(0.1f * f),
-                                              engine::CallFuncN::create([this](engine::Node* n) { stopParticle(n); })));
-    }
+    fadingParticle("particle/fireBallBombEff.plist", point, static_cast<int>(10000.0f - point.y), 0.1f * f);
     if (kind == 0 && under && under->tileKind == TilePlain) {
         engine::Sprite* scorch = engine::Sprite::create("effect/fireGround.png");
         if (scorch) {

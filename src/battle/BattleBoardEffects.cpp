@@ -286,23 +286,7 @@ void BattleBoard::drawBottle(engine::Node*, Unit* thrower) {
 
 void BattleBoard::drawFireBall(engine::Node*, Unit* caster) {
     if (!isLaunchable(caster) || !canShootAt(caster->target)) return;
-    const float f = dataManager->battleSpeedFactor;
-    RefPtr<Unit> holdCaster(caster);
-    RefPtr<Unit> holdTarget(caster->target);
-    const int skill = caster->currentSkill;
-    const Vec2 e = holdTarget->getPosition() + Vec2(0.0f, 24.0f);
-    engine::ParticleSystem* ball = engine::ParticleSystemQuad::create("particle/fireBallEff.plist");
-    if (!ball) return;
-    ball->setPosition(caster->getPosition() + Vec2(0.0f, 24.0f));
-    addChild(ball, static_cast<int>(10000.0f - caster->getPositionY()));
-    ball->runAction(engine::Sequence::create(
-        engine::MoveTo::create(0.5f * f, e), engine::EaseOut::create(engine::MoveTo::create(0.5f * f, e), 0.8f),
-        engine::CallFuncN::create([this, holdCaster, holdTarget, skill](engine::Node* n) {
-            const Vec2 at = n->getPosition();
-            stopParticle(n);
-            drawFireBomb(at);
-            attackImpact(holdCaster.get(), holdTarget.get(), skill);
-        })));
+    launchSpellBall("particle/fireBallEff.plist", caster, false);
     playEffectSound("sound/se_flame.wav");
 }
 

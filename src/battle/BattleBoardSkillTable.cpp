@@ -94,7 +94,8 @@ constexpr SkillActionTable::ActionRow kActionRows[] = {
     {12, 1, E::SelfHeal, 0.5f, kMain, false},
     {12, 2, E::Hit, 0.01f, kMain, false},
     {12, 3, E::HeadShot, 0.4f, kMain, false},
-    {13, 0, E::Pending, 0.3f, 1.0f, false},   // slugs, carpet bombing
+    {13, 4, E::CarpetBombing, 0.3f, 1.0f, false},
+    {13, 0, E::CannonSlug, 0.3f, 1.0f, false},
     {14, 0, E::Undead, 0.5f, kMain, true},
     {15, 1, E::SunkenSkill, 0.4f, kMain, false},
     {15, 3, E::SunkenSkill, 0.4f, kMain, false},
@@ -138,7 +139,7 @@ constexpr SkillActionTable::ActionRow kActionRows[] = {
     {66, 1, E::DefenseUp, 0.4f, kMain, false},
     {67, 1, E::AttackUp, 0.4f, kMain, false},
     {68, 1, E::FrozenAndIceBreath, 0.5f, kMain, false},
-    {69, 1, E::Pending, 0.3f, 1.0f, false},
+    {69, 1, E::CannonSlug, 0.3f, 1.0f, false},
     {71, 1, E::Hide, 0.5f, kMain, false},
     {73, 1, E::Minion, 0.4f, kMain, false},
     {74, 1, E::Minion, 0.4f, kMain, false},
@@ -198,11 +199,6 @@ int SkillActionTable::animationSlot(int classId, int skill) {
         if (r.classId == classId) return r.slots[skill - 1];
     if (classId >= 51 && classId <= 93) return 0;
     return 1;
-}
-
-bool SkillActionTable::ownActionBuilt(int c, int k) {
-    // The fire wall and shining need their spells.
-    return hasOwnAction(c, k) && !((c == 8 && k == 3) || (c == 81 && k == 1) || ((c == 21 || c == 80) && k == 1));
 }
 
 bool SkillActionTable::hasOwnAction(int c, int k) {

@@ -81,7 +81,7 @@ bool BattleBoard::skillTargetsByClass(Unit* c) {
 
 bool BattleBoard::hasSkillAction(int classId, int k) const {
     if (k < 1 || k > 4) return false;
-    if (SkillActionTable::hasOwnAction(classId, k)) return SkillActionTable::ownActionBuilt(classId, k);
+    if (SkillActionTable::hasOwnAction(classId, k)) return true;
     return SkillActionTable::actionOf(classId, k).effect != Effect::Pending;
 }
 
@@ -243,6 +243,8 @@ void BattleBoard::startSkillEffect(Unit* c, const SkillActionTable::ActionRow& r
             case Effect::Earthquake: drawEarthquake(a, a); break;
             case Effect::Prominences: drawProminences(a, a); break;
             case Effect::Meteor: drawMeteor(a, a); break;
+            case Effect::CannonSlug: drawCannonSlug(a, a->classId == 69 ? 1 : k); break;
+            case Effect::CarpetBombing: drawCarpetBombing(a, a); break;
             // spells on units
             case Effect::Dust: drawDust(a, a); break;
             case Effect::Charm: drawCharmEffect(a, a); break;

@@ -177,7 +177,7 @@ void BattleBoard::removeIce(Unit* unit) {
         ice->stopAllActions();
         ice->runAction(engine::FadeTo::create(0.5f * f, 0));
     }
-    showParticleAt("particle/snowBallBombEff.plist", unit, 0.5f);
+    fadingParticle("particle/snowBallBombEff.plist", unit->getPosition(), particleDepthAt(unit), 0.5f * f);
     if (unit->bodySprite) unit->bodySprite->setColor(engine::Color3B::WHITE);
     unit->aiPhase = 1;
     playEffectSound("sound/se_snow.wav");

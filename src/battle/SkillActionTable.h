@@ -52,6 +52,8 @@ public:
         Earthquake,
         Prominences,
         Meteor,
+        CannonSlug,
+        CarpetBombing,
         // spells on units
         Dust,
         Charm,
@@ -93,6 +95,4 @@ public:
     static int animationSlot(int classId, int skill);
     // The dispatch sends these to their own actions instead of the common cast.
     static bool hasOwnAction(int classId, int skill);
-    // Those of the own actions that are built.
-    static bool ownActionBuilt(int classId, int skill);
 };

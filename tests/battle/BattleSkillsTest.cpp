@@ -46,7 +46,8 @@ TEST_F(SkillsTest, TableDispatchSlotDelayAndCirclePerClassAndSkill) {
         {1, 1, true, Effect::Hit, 1, 0.01f, 0.15f, false},
         {1, 2, true, Effect::Hit, 1, 0.01f, 0.15f, false},  // own action: the search
         {9, 3, true, Effect::Hit, 3, 0.01f, 0.15f, false},  // own action: the rush
-        {8, 3, false, Effect::Hit, 1, 0.01f, 0.15f, false},  // the fire wall needs its spell
+        {8, 3, true, Effect::Hit, 1, 0.01f, 0.15f, false},  // own action: the fire wall
+        {80, 1, true, Effect::Hit, 0, 0.01f, 0.15f, false},  // own action: shining
         {4, 2, true, Effect::Steal, 1, 0.3f, 0.15f, false},
         {71, 1, true, Effect::Hide, 0, 0.5f, 0.15f, false},
         {2, 1, true, Effect::Arrow, 1, 0.5f, 0.15f, false},
@@ -73,7 +74,9 @@ TEST_F(SkillsTest, TableDispatchSlotDelayAndCirclePerClassAndSkill) {
         {11, 4, true, Effect::Bottle, 0, 0.3f, 0.5f, false},
         {12, 1, true, Effect::SelfHeal, 1, 0.5f, 0.15f, false},
         {12, 3, true, Effect::HeadShot, 3, 0.4f, 0.15f, false},
-        {13, 2, false, Effect::Pending, 0, 0.3f, 1.0f, false},
+        {13, 2, true, Effect::CannonSlug, 0, 0.3f, 1.0f, false},
+        {13, 4, true, Effect::CarpetBombing, 0, 0.3f, 1.0f, false},
+        {69, 1, true, Effect::CannonSlug, 0, 0.3f, 1.0f, false},
         {16, 2, true, Effect::KnifeAround, 1, 0.5f, 0.15f, false},
         {16, 4, true, Effect::Hit, 1, 0.01f, 0.15f, false},
         {17, 2, true, Effect::CureImpact, 1, 0.5f, 0.15f, true},

@@ -428,5 +428,228 @@ TEST_F(SpellsTest, TheMeteorFallsAtTile23_6AndStrikesEveryLivingTargetAndTheCast
     EXPECT_TRUE(sprites("effect/meteor.png").empty());
 }
 
+
+TEST_F(SpellsTest, TheEnergyBallOfANormalAttackFliesRestsBurstsAndHits) {
+    Unit* t = enemyAt(caster->getPosition() + Vec2(200, 0));
+    caster->classId = ClassWizard;
+    caster->att = caster->matt = 100;
+    caster->target = t;
+    board->toAttackAction(caster, caster);
+    run(0.35f);
+    const auto balls = particles("particle/energyBall.plist");
+    ASSERT_EQ(balls.size(), 1u);
+    EXPECT_EQ(balls[0]->getLocalZOrder(), static_cast<int>(10000.0f - caster->getPositionY()));
+    run(0.9f);
+    EXPECT_EQ(t->hp, t->maxHp);  // still resting over the target
+    EXPECT_TRUE(particles("particle/energyBomb.plist").empty());
+    run(0.15f);
+    EXPECT_LT(t->hp, t->maxHp);
+    EXPECT_EQ(particles("particle/energyBomb.plist").size(), 1u);
+}
+
+TEST_F(SpellsTest, TheChimerasThreeBallsHitOnceWithTheFirst) {
+    Unit* t = enemyAt(caster->getPosition() + Vec2(200, 0));
+    caster->classId = 84;
+    caster->att = caster->matt = 100;
+    caster->target = t;
+    engine::Random::shared().setRecording(true);
+    board->drawEnergyThreeBall(caster, caster);
+    for (const char* file : {"particle/energyBall.plist", "particle/bloodEff.plist", "particle/fireBallEff.plist"})
+        EXPECT_EQ(particles(file).size(), 1u) << file;
+    EXPECT_EQ(drawsWithin(-220, 220).size(), 3u);
+    run(0.75f);  // the slowest flies 0.7
+    EXPECT_EQ(particles("particle/energyBomb.plist").size(), 1u);
+    EXPECT_EQ(drawsWithin(70, 130).size(), 1u);
+    EXPECT_LT(t->hp, t->maxHp);
+}
+
+TEST_F(SpellsTest, CannonSlugsByClassAndKind) {
+    struct Case {
+        int classId, kind;
+        bool poisons, burns, reachesFar;
+    };
+    const Case cases[] = {
+        {13, 0, false, false, false},  // the cannoneer's normal shot: 90
+        {13, 1, false, false, true},   // kind 1 reaches 216
+        {13, 2, true, false, false},
+        {13, 3, false, true, false},
+        {69, 0, false, false, false},  // the bomb man's normal shot
+        {69, 1, false, true, true},    // its skill burns as well
+    };
+    int column = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "class " << c.classId << " kind " << c.kind);
+        column += 3;  // a fresh spot: fire would merge with the last case's
+        Unit* t = enemyAt(centreOf(column, 5));
+        Unit* far = enemyAt(t->getPosition() + Vec2(150, 0));
+        caster->classId = c.classId;
+        caster->att = 100;
+        caster->target = t;
+        const size_t grounds = board->damageObjects.size();
+        engine::AudioEngine::clearRequests();
+        // Right on the target; then the blast's own draws.
+        engine::Random::shared().script({0, 0}, engine::ScriptEnd::FallBack);
+        board->drawCannonSlug(caster, c.kind);
+        EXPECT_EQ(effectsPlayed("sound/se_gunShot.wav"), 1u);
+        ASSERT_EQ(sprites("ui/slug.png").size(), 1u);
+        run(0.65f);
+        EXPECT_EQ(t->hp, t->maxHp);
+        run(0.1f);
+        EXPECT_TRUE(sprites("ui/slug.png").empty());
+        EXPECT_LT(t->hp, t->maxHp);
+        EXPECT_EQ(far->hp < far->maxHp, c.reachesFar);
+        EXPECT_EQ(board->getBuffObject(t, BuffPoison) != nullptr, c.poisons);
+        EXPECT_EQ(board->damageObjects.size() > grounds, c.burns);
+        engine::Random::shared().stopScript();
+        board->removeUnit(t);
+        board->removeUnit(far);
+        run(3.0f);
+    }
+}
+
+TEST_F(SpellsTest, CarpetBombingSendsASlugAtEveryVisibleLivingTarget) {
+    std::vector<Unit*> targets = {enemyAt(centreOf(12, 3)), enemyAt(centreOf(14, 6)), enemyAt(centreOf(16, 9))};
+    Unit* hidden = enemyAt(centreOf(20, 2));
+    hidden->hidden = true;
+    Unit* dead = enemyAt(centreOf(20, 9));
+    dead->alive = false;
+    caster->classId = 13;
+    caster->currentSkill = 4;
+    caster->att = 100;
+    for (Unit* t : targets) caster->skillTargets.pushBack(t);
+    caster->skillTargets.pushBack(hidden);
+    caster->skillTargets.pushBack(dead);
+    engine::AudioEngine::clearRequests();
+    board->drawCarpetBombing(caster, caster);
+    EXPECT_EQ(sprites("ui/slug.png").size(), 3u);
+    EXPECT_EQ(effectsPlayed("sound/se_meteorBomb.wav"), 1u);
+    run(12.0f);  // the longest flight: about 800 x 0.012
+    EXPECT_TRUE(sprites("ui/slug.png").empty());
+    for (Unit* t : targets) EXPECT_LT(t->hp, t->maxHp);
+    EXPECT_EQ(hidden->hp, hidden->maxHp);
+    EXPECT_EQ(dead->hp, dead->maxHp);
+}
+
+TEST_F(SpellsTest, FireWallLinePointsAt200_600And1000KeepThoseOnTheBoard) {
+    // Along the column axis of row 6, whose column 25 is the castle's.
+    // One board unit along the line.
+    const Vec2 along = Vec2(60, 30) / BattleBoard::trueDistance(Vec2::ZERO, Vec2(60, 30));
+    struct Case {
+        float d;
+        int column;
+        size_t inside;
+    };
+    // The walkable board ends a third of a tile short of column 24.
+    const Case cases[] = {{200, 2, 6}, {600, 16, 3}, {1000, 19, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.d);
+        Unit* wizard = putAt(1, TeamPlayer, centreOf(c.column, 6));
+        wizard->matt = 10;
+        Unit* t = putAt(1, TeamEnemy, wizard->getPosition() + along * c.d);
+        wizard->target = t;
+        const std::vector<Vec2> points = board->linePoints(wizard, t);
+        ASSERT_EQ(points.size(), c.inside);
+        for (size_t i = 0; i < points.size(); ++i) {
+            const Vec2 expected = wizard->getPosition() + along * (90.0f + 180.0f * static_cast<float>(i));
+            EXPECT_NEAR(points[i].x, expected.x, 0.5f);
+            EXPECT_NEAR(points[i].y, expected.y, 0.5f);
+        }
+        const size_t grounds = board->damageObjects.size();
+        board->drawFireWall(wizard, wizard);
+        run(0.12f);
+        EXPECT_EQ(board->damageObjects.size(), grounds + 1);  // one spot every 0.1
+        run(0.6f);
+        EXPECT_EQ(board->damageObjects.size(), grounds + c.inside);
+        for (size_t i = 0; i < points.size(); ++i)
+            EXPECT_EQ(board->damageObjects.at(grounds + i)->objectPos, points[i]);
+        board->removeUnit(wizard);
+        board->removeUnit(t);
+    }
+}
+
+TEST_F(SpellsTest, TheFireWallAndShiningStrikeEnemiesWithin45And90OfTheirSpots) {
+    struct Case {
+        int classId, skill;
+        float nearDistance, farDistance;  // from the first spot
+        float low, high;                  // the roll's bounds for matt 100
+    };
+    const Case cases[] = {
+        {8, 3, 40, 50, 70, 130},    // sorcerer's fire wall
+        {81, 1, 40, 50, 70, 130},   // salamander
+        {21, 1, 85, 95, 140, 260},  // holy knight's shining
+        {80, 1, 85, 95, 140, 260},  // gigantes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "class " << c.classId);
+        Unit* u = putAt(1, TeamPlayer, centreOf(4, 6));
+        u->classId = c.classId;
+        u->currentSkill = c.skill;
+        u->matt = 100;
+        Unit* t = enemyAt(centreOf(14, 6));
+        u->target = t;
+        const Vec2 first = board->linePoints(u, t).at(0);
+        // Across the line, so that no other spot is nearer.
+        const Vec2 across = Vec2(-60, 30) / BattleBoard::trueDistance(Vec2::ZERO, Vec2(-60, 30));
+        Unit* nearEnemy = enemyAt(first + across * c.nearDistance);
+        Unit* farEnemy = enemyAt(first + across * c.farDistance);
+        Unit* ally = putAt(1, TeamPlayer, first);
+        ally->hp = ally->maxHp = 1000000;
+        ASSERT_TRUE(board->hasSkillAction(c.classId, c.skill));
+        engine::Random::shared().setRecording(true);
+        engine::Random::shared().clearDraws();
+        if (c.classId == 8 || c.classId == 81)
+            board->toFireWallAction(u, u);
+        else
+            board->toShiningAction(u, u);
+        EXPECT_EQ(u->actionState, ActionCasting);
+        run(0.45f);
+        EXPECT_EQ(nearEnemy->hp, nearEnemy->maxHp);
+        run(0.6f);
+        EXPECT_LT(nearEnemy->hp, nearEnemy->maxHp);
+        EXPECT_EQ(farEnemy->hp, farEnemy->maxHp);
+        EXPECT_EQ(ally->hp, ally->maxHp);
+        EXPECT_EQ(u->hp, u->maxHp);
+        EXPECT_FALSE(drawsWithin(c.low, c.high).empty());
+        run(2.0f);
+        EXPECT_EQ(u->aiPhase, 1);
+        EXPECT_NE(u->actionState, ActionCasting);
+        for (Unit* x : {u, t, nearEnemy, farEnemy, ally}) board->removeUnit(x);
+        run(8.0f);  // the burning ground goes out
+    }
+}
+
+TEST_F(SpellsTest, AUnitDiesOnAFireWallsBurningGroundThroughTheDeathPath) {
+    startFight();
+    Unit* t = enemyAt(centreOf(20, 6));  // beyond the wall's reach
+    caster = putAt(1, TeamPlayer, centreOf(4, 6));
+    caster->classId = 8;
+    caster->target = t;
+    const std::vector<Vec2> points = board->linePoints(caster, t);
+    ASSERT_GE(points.size(), 3u);
+    // The wall spares the caster's own side; its fire does not.
+    Unit* ally = putAt(1, TeamPlayer, points[0]);
+    ally->hp = 5;
+    engine::RefPtr<Unit> turret(Unit::create(ClassTurret, TeamPlayer, 900, points[2], 1, false));
+    board->addChild(turret.get());
+    board->units.pushBack(turret.get());
+    turret->onBoard = true;
+    turret->hp = 5;
+    board->turretCount = 1;
+    battle->enemyEther = 0;
+    board->drawFireWall(caster, caster);
+    run(0.4f);
+    EXPECT_TRUE(ally->alive);
+    EXPECT_TRUE(turret->alive);
+    run(2.0f);  // at least one tick
+    EXPECT_FALSE(ally->alive);
+    EXPECT_EQ(ally->actionState, ActionDying);
+    EXPECT_EQ(ally->bodySprite->getColor(), engine::Color3B(100, 100, 100));
+    EXPECT_EQ(battle->enemyEther, ally->ratio);  // one kill reward
+    EXPECT_FALSE(turret->alive);
+    EXPECT_EQ(board->turretCount, 0);
+    run(3.0f);
+    EXPECT_EQ(battle->enemyEther, ally->ratio);
+}
+
 }  // namespace
 }  // namespace fight_test
