@@ -560,6 +560,10 @@ private:
     void launchSpellBall(const std::string& file, Unit* caster, bool energy);
     // The common cast of the fire wall (false) and shining (true).
     void lineSpellAction(Unit* caster, float mainDelay, bool shining);
+    // The fire wall's (false) or shining's (true) pictures and strikes along the line.
+    void drawLineSpell(Unit* caster, bool shining);
+    // Rocks (false) or fire (true) raining on every living skill target.
+    void drawRain(Unit* caster, bool fire);
     // A roll of the base on every living enemy of the caster nearer than the radius.
     void strikeEnemiesNear(Unit* caster, const engine::Vec2& point, float radius, float base);
     // --- summon pieces ---

@@ -81,27 +81,45 @@ engine::Sprite* BattleBoard::fireWallSprite() {
     return fire;
 }
 
-void BattleBoard::drawFireWall(engine::Node*, Unit* c) {
+void BattleBoard::drawFireWall(engine::Node*, Unit* c) { drawLineSpell(c, false); }
+
+void BattleBoard::drawShining(engine::Node*, Unit* c) { drawLineSpell(c, true); }
+
+void BattleBoard::drawLineSpell(Unit* c, bool shining) {
     if (!fighter(c) || !present(c->target)) return;
     const float f = dataManager->battleSpeedFactor;
     RefPtr<Unit> held(c);
     const std::vector<Vec2> points = linePoints(c, c->target);
     for (size_t i = 0; i < points.size(); ++i) {
         const Vec2 p = points[i];
-        const float wait = static_cast<float>(i + 1) * 0.1f * f;
-        auto burst = engine::CallFunc::create([this, held, p] { drawFireWallDamage(held.get(), p); });
-        engine::Sprite* fire = fireWallSprite();
-        if (!fire) {
-            // No sheet: the fire still comes.
-            runAction(engine::Sequence::create(engine::DelayTime::create(wait), burst));
+        const float wait = static_cast<float>(i + 1) * (shining ? 0.05f : 0.1f) * f;
+        auto strike = engine::CallFunc::create([this, held, p, shining] {
+            if (shining)
+                drawShiningParticle(held.get(), p);
+            else
+                drawFireWallDamage(held.get(), p);
+        });
+        engine::Sprite* picture = shining ? engine::Sprite::create("effect/shiningEff.png") : fireWallSprite();
+        if (!picture) {
+            // No picture: the spell still comes.
+            runAction(engine::Sequence::create(engine::DelayTime::create(wait + (shining ? 0.25f * f : 0.0f)), strike));
             continue;
         }
-        fire->setPosition(p);
-        addChild(fire, static_cast<int>(3030.0f - p.y));
-        engine::Animation* flames =
-            engine::Animation::createWithSpriteFrames(sheetFrames(fire->getTexture(), 128, 128, 4, 16), 0.04f * f);
-        fire->runAction(engine::Sequence::create(engine::DelayTime::create(wait), burst, engine::Animate::create(flames),
-                                                 engine::CallFuncN::create([this](engine::Node* n) { removeSpr(n); })));
+        picture->setPosition(p);
+        auto removal = engine::CallFuncN::create([this](engine::Node* n) { removeSpr(n); });
+        if (shining) {
+            picture->setBlendFunc(engine::BlendFunc::ADDITIVE);
+            picture->setOpacity(0);
+            addChild(picture, 10);
+            picture->runAction(engine::Sequence::create(engine::DelayTime::create(wait), engine::FadeIn::create(0.25f * f),
+                                                        strike, engine::FadeOut::create(0.5f * f), removal));
+        } else {
+            addChild(picture, static_cast<int>(3030.0f - p.y));
+            engine::Animation* flames =
+                engine::Animation::createWithSpriteFrames(sheetFrames(picture->getTexture(), 128, 128, 4, 16), 0.04f * f);
+            picture->runAction(
+                engine::Sequence::create(engine::DelayTime::create(wait), strike, engine::Animate::create(flames), removal));
+        }
     }
 }
 
@@ -113,30 +131,6 @@ void BattleBoard::drawFireWallDamage(Unit* c, const Vec2& point) {
 }
 
 // --- shining -----------------------------------------------------------------------------------
-
-void BattleBoard::drawShining(engine::Node*, Unit* c) {
-    if (!fighter(c) || !present(c->target)) return;
-    const float f = dataManager->battleSpeedFactor;
-    RefPtr<Unit> held(c);
-    const std::vector<Vec2> points = linePoints(c, c->target);
-    for (size_t i = 0; i < points.size(); ++i) {
-        const Vec2 p = points[i];
-        const float wait = static_cast<float>(i + 1) * 0.05f * f;
-        auto flash = engine::CallFunc::create([this, held, p] { drawShiningParticle(held.get(), p); });
-        engine::Sprite* light = engine::Sprite::create("effect/shiningEff.png");
-        if (!light) {
-            runAction(engine::Sequence::create(engine::DelayTime::create(wait + 0.25f * f), flash));
-            continue;
-        }
-        light->setBlendFunc(engine::BlendFunc::ADDITIVE);
-        light->setOpacity(0);
-        light->setPosition(p);
-        addChild(light, 10);
-        light->runAction(engine::Sequence::create(engine::DelayTime::create(wait), engine::FadeIn::create(0.25f * f), flash,
-                                                  engine::FadeOut::create(0.5f * f),
-                                                  engine::CallFuncN::create([this](engine::Node* n) { removeSpr(n); })));
-    }
-}
 
 void BattleBoard::drawShiningParticle(Unit* c, const Vec2& point) {
     if (!fighter(c)) return;

@@ -23,7 +23,11 @@ float rainBeat(float f) { return (0.1f + 0.1f * static_cast<float>(engine::Rando
 
 // --- earthquake and prominences -------------------------------------------------------------
 
-void BattleBoard::drawEarthquake(engine::Node*, Unit* c) {
+void BattleBoard::drawEarthquake(engine::Node*, Unit* c) { drawRain(c, false); }
+
+void BattleBoard::drawProminences(engine::Node*, Unit* c) { drawRain(c, true); }
+
+void BattleBoard::drawRain(Unit* c, bool fire) {
     earthquakeRunning = true;
     if (!living(c)) {
         // Skipped: the flag must not outlive the spell.
@@ -31,24 +35,34 @@ void BattleBoard::drawEarthquake(engine::Node*, Unit* c) {
         return;
     }
     const float f = dataManager->battleSpeedFactor;
-    const float power = static_cast<float>(c->matt) / 6.5f;
+    const float power = static_cast<float>(c->matt) / (fire ? 5.5f : 6.5f);
     RefPtr<Unit> caster(c);
     bool started = false;
     const engine::RefVector<Unit> targets = c->skillTargets;
     for (Unit* t : targets) {
         if (!living(t)) continue;
-        engine::ParticleSystem* smoke = engine::ParticleSystemQuad::create("particle/smokeEffect.plist");
-        if (!smoke) continue;
-        smoke->setPosition(t->getPosition());
-        addChild(smoke, 10000);
+        engine::ParticleSystem* cloud =
+            engine::ParticleSystemQuad::create(fire ? "particle/prominences.plist" : "particle/smokeEffect.plist");
+        if (!cloud) continue;
+        cloud->setPosition(t->getPosition());
+        addChild(cloud, 10000);
         t->currentAttMeUnit = c;
         RefPtr<Unit> target(t);
-        smoke->runAction(engine::Sequence::create(
-            engine::DelayTime::create(0.5f * f),
-            engine::CallFunc::create([this, caster, target, power] { toDrawRockUnit(caster.get(), target.get(), power); }),
+        cloud->runAction(engine::Sequence::create(
+            engine::DelayTime::create(0.5f * f), engine::CallFuncN::create([this, caster, target, power, fire](engine::Node* n) {
+                if (fire)
+                    toAfterProminrncesEff(n, caster.get(), target.get(), power);
+                else
+                    toDrawRockUnit(caster.get(), target.get(), power);
+            }),
             engine::DelayTime::create(2.0f * f), engine::CallFunc::create([this] { toEarthQuakeEnd(); }),
             engine::DelayTime::create(0.5f * f), engine::CallFuncN::create([this](engine::Node* n) { stopParticle(n); })));
-        drawGroundDecal("effect/earthGround.png", t->getPosition(), false);
+        if (fire) {
+            drawGroundDecal("effect/fireGround.png", t->getPosition(), true);
+            makeFireObject(t->getPosition(), engine::Random::shared().randInt(1, 5), 1, t->isSideTowerOnTile());
+        } else {
+            drawGroundDecal("effect/earthGround.png", t->getPosition(), false);
+        }
         started = true;
     }
     if (!started) earthquakeRunning = false;
@@ -88,40 +102,6 @@ void BattleBoard::toAfterEarthDamage(Unit* c, Unit* t, float power) {
     const int damage = spellRoll(power);
     damageProcessUnit(c, t, damage);
     castleChip(c, damage / 10);
-}
-
-void BattleBoard::drawProminences(engine::Node*, Unit* c) {
-    earthquakeRunning = true;
-    if (!living(c)) {
-        earthquakeRunning = false;
-        return;
-    }
-    const float f = dataManager->battleSpeedFactor;
-    const float power = static_cast<float>(c->matt) / 5.5f;
-    RefPtr<Unit> caster(c);
-    bool started = false;
-    const engine::RefVector<Unit> targets = c->skillTargets;
-    for (Unit* t : targets) {
-        if (!living(t)) continue;
-        engine::ParticleSystem* flames = engine::ParticleSystemQuad::create("particle/prominences.plist");
-        if (!flames) continue;
-        flames->setPosition(t->getPosition());
-        addChild(flames, 10000);
-        t->currentAttMeUnit = c;
-        RefPtr<Unit> target(t);
-        flames->runAction(engine::Sequence::create(
-            engine::DelayTime::create(0.5f * f),
-            engine::CallFuncN::create([this, caster, target, power](engine::Node* n) {
-                toAfterProminrncesEff(n, caster.get(), target.get(), power);
-            }),
-            engine::DelayTime::create(2.0f * f), engine::CallFunc::create([this] { toEarthQuakeEnd(); }),
-            engine::DelayTime::create(0.5f * f), engine::CallFuncN::create([this](engine::Node* n) { stopParticle(n); })));
-        drawGroundDecal("effect/fireGround.png", t->getPosition(), true);
-        makeFireObject(t->getPosition(), engine::Random::shared().randInt(1, 5), 1, t->isSideTowerOnTile());
-        started = true;
-    }
-    if (!started) earthquakeRunning = false;
-    playEffectSound("sound/se_meteorBomb.wav");
 }
 
 void BattleBoard::toAfterProminrncesEff(engine::Node* particle, Unit* c, Unit* t, float power) {
