@@ -169,13 +169,8 @@ TEST_F(SpellsTest, AHiddenFreezerHitsTwiceAsHardAndIsRevealed) {
 
 TEST_F(SpellsTest, ASorcerersFreezeReachesATurretWhichThawsAfterFiveTicksOrAHeal) {
     startFight();
-    engine::RefPtr<Unit> turret(Unit::create(ClassTurret, TeamEnemy, 900, centreOf(11, 5), 1, false));
+    engine::RefPtr<Unit> turret = putTurret(TeamEnemy, centreOf(11, 5));
     ASSERT_TRUE(turret);
-    board->addChild(turret.get());
-    board->units.pushBack(turret.get());
-    turret->onBoard = true;
-    turret->tile = board->movingInsideTileCheck(turret->getPosition());
-    board->unitsChanged();
     turret->hp = turret->maxHp = 1000000;
     turret->mdef = turret->def = 0;
     caster->classId = 8;
@@ -629,10 +624,8 @@ TEST_F(SpellsTest, AUnitDiesOnAFireWallsBurningGroundThroughTheDeathPath) {
     // The wall spares the caster's own side; its fire does not.
     Unit* ally = putAt(1, TeamPlayer, points[0]);
     ally->hp = 5;
-    engine::RefPtr<Unit> turret(Unit::create(ClassTurret, TeamPlayer, 900, points[2], 1, false));
-    board->addChild(turret.get());
-    board->units.pushBack(turret.get());
-    turret->onBoard = true;
+    engine::RefPtr<Unit> turret = putTurret(TeamPlayer, points[2]);
+    ASSERT_TRUE(turret);
     turret->hp = 5;
     board->turretCount = 1;
     battle->enemyEther = 0;

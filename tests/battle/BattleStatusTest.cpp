@@ -175,11 +175,8 @@ TEST_F(StatusTest, FreezeShockAndHealsThaw) {
 
 TEST_F(StatusTest, ATurretFreezesWithoutOverlayAndThawsAfterFiveTicksOrAHeal) {
     startFight();
-    engine::RefPtr<Unit> turret(Unit::create(ClassTurret, TeamPlayer, 900, centreOf(9, 6), 1, false));
+    engine::RefPtr<Unit> turret = putTurret(TeamPlayer, centreOf(9, 6));
     ASSERT_TRUE(turret);
-    board->addChild(turret.get());
-    board->units.pushBack(turret.get());
-    turret->onBoard = true;
     turret->alive = true;
     turret->canAct = true;
     ASSERT_EQ(turret->iceOverlay, nullptr);

@@ -84,6 +84,18 @@ protected:
         return u;
     }
 
+    // A turret of a side on the board's unit list at a point, as the meister sets one.
+    engine::RefPtr<Unit> putTurret(int team, const engine::Vec2& at) {
+        engine::RefPtr<Unit> turret(Unit::create(ClassTurret, team, 900, at, 1, false));
+        if (!turret) return turret;
+        board->addChild(turret.get());
+        board->units.pushBack(turret.get());
+        turret->onBoard = true;
+        turret->tile = board->movingInsideTileCheck(at);
+        board->unitsChanged();
+        return turret;
+    }
+
     // A tile's centre on the board.
     engine::Vec2 centreOf(int column, int row) const {
         return board->getTileAtXY(column, row)->centre + board->boardOffset;
