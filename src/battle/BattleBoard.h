@@ -394,6 +394,8 @@ public:
     bool heroAbilityTargets(const HeroBattleAbility& ability);
     // Heals each unit of the list by its whole maximum, each with its particle.
     void fullHealByHero(const engine::RefVector<Unit>& list);
+    // The fight is over: what the hero caster still has under way strikes no more.
+    void endHeroAbilities();
 
     // --- fields, in order ----------------------------------------------------------
     DataManager* dataManager = nullptr;

@@ -103,6 +103,11 @@ void BattleBoard::fullHealByHero(const engine::RefVector<Unit>& list) {
     }
 }
 
+void BattleBoard::endHeroAbilities() {
+    // Every delayed strike of a spell asks whether its caster still lives.
+    if (heroUnit) heroUnit->alive = false;
+}
+
 void BattleBoard::cannonBarrageByHero() {
     if (dataManager->battleSide != SidePlayerAttacks) {
         playEffectSound("sound/se_gunShot.wav");

@@ -111,7 +111,10 @@ void BattleScene::gameEndState() {
     }
     rankLabel->setPosition(580, 320);
     fundsLabel->setPosition(580, 250);
-    if (battleBoard) battleBoard->allUnitToIdle();
+    if (battleBoard) {
+        battleBoard->endHeroAbilities();
+        battleBoard->allUnitToIdle();
+    }
 }
 
 void BattleScene::slideResultBoard() {

@@ -136,6 +136,23 @@ TEST_F(BattleSceneTest, BackKeyDoesNothingBeforeTheStartOrAfterTheEnd) {
     EXPECT_TRUE(engine::Log::contains("You pressed back button"));
 }
 
+// The meteor called before the end lands after it: it strikes no one.
+TEST_F(BattleSceneTest, AHeroSpellUnderWayStrikesNoMoreAfterTheEnd) {
+    BattleScene* s = quietDefence();
+    ASSERT_NE(s, nullptr);
+    untilRunning();
+    ASSERT_TRUE(stepUntil([s] { return s->battleBoard->aliveCount[1] > 0; }, 600));
+    std::vector<std::pair<Unit*, int>> enemies;
+    for (Unit* u : s->battleBoard->units)
+        if (u->team == TeamEnemy && u->alive) enemies.emplace_back(u, u->hp);
+    s->battleBoard->heroBattleAbilityProcess(1001);
+    ASSERT_FALSE(s->battleBoard->heroUnit->skillTargets.empty());
+    s->battleResult = ResultVictory;
+    s->gameEndState();
+    stepSeconds(3.0f);
+    for (auto [u, hp] : enemies) EXPECT_EQ(u->hp, hp);
+}
+
 TEST_F(BattleSceneTest, TouchesGoToTheStripBelowTwoHundredUnlessHidden) {
     BattleScene* s = quietDefence();
     ASSERT_NE(s, nullptr);

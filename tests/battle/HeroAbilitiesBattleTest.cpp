@@ -345,24 +345,30 @@ TEST_F(HeroAbilityTest, InstantDeathOnEveryVisibleEnemy) {
 
 // The area spells through the hero caster: every visible enemy is struck, the
 // hidden one never; the lightning's shock and the freezing follow the hero
-// caster's rules. The allies are bodies, so only the spell hurts anyone.
+// caster's rules.
 struct SpellCase {
     int id;
     float seconds;  // until every strike has landed
     bool freezes;
 };
 
-class SpellAbilityTest : public HeroAbilityTest, public testing::WithParamInterface<SpellCase> {};
+class SpellAbilityTest : public HeroAbilityTest, public testing::WithParamInterface<SpellCase> {
+protected:
+    // The allies are bodies, so only the spell hurts anyone.
+    void castOnToughEnemies(int id) {
+        for (Unit* u : allies) {
+            u->alive = false;
+            u->hp = 0;
+        }
+        toughEnemies();
+        engine::Random::shared().seed(16);
+        board->heroBattleAbilityProcess(id);
+    }
+};
 
 TEST_P(SpellAbilityTest, StrikesTheVisibleEnemies) {
     const SpellCase& c = GetParam();
-    for (Unit* u : allies) {
-        u->alive = false;
-        u->hp = 0;
-    }
-    toughEnemies();
-    engine::Random::shared().seed(16);
-    board->heroBattleAbilityProcess(c.id);
+    castOnToughEnemies(c.id);
     EXPECT_EQ(board->heroUnit->skillTargets.size(), enemies.size()) << "the visible enemies, all kept";
     stepSeconds(c.seconds);
     for (size_t i = 0; i < enemies.size(); ++i) {
@@ -380,6 +386,28 @@ INSTANTIATE_TEST_SUITE_P(ById, SpellAbilityTest,
                          testing::Values(SpellCase{1001, 3.0f, false}, SpellCase{1002, 3.5f, false},
                                          SpellCase{1003, 3.5f, false}, SpellCase{1004, 0.5f, true},
                                          SpellCase{1005, 0.1f, false}),
+                         [](const testing::TestParamInfo<SpellCase>& info) { return std::to_string(info.param.id); });
+
+// A spell under way when the fight ends strikes no more: the meteor that lands,
+// the rocks and flames still to fall, the ice balls in flight.
+class DelayedSpellTest : public SpellAbilityTest {};
+
+TEST_P(DelayedSpellTest, StrikesNoMoreOnceTheFightIsOver) {
+    const SpellCase& c = GetParam();
+    castOnToughEnemies(c.id);
+    battle->battleState = BattleCounting;
+    board->endHeroAbilities();
+    stepSeconds(c.seconds);
+    for (size_t i = 0; i < enemies.size(); ++i) {
+        EXPECT_EQ(enemies[i]->hp, enemies[i]->maxHp) << "enemy " << i;
+        EXPECT_EQ(enemies[i]->specialState, SpecialNone) << "enemy " << i;
+    }
+}
+
+// The lightning strikes at once, so it has nothing under way.
+INSTANTIATE_TEST_SUITE_P(ById, DelayedSpellTest,
+                         testing::Values(SpellCase{1001, 3.0f, false}, SpellCase{1002, 3.5f, false},
+                                         SpellCase{1003, 3.5f, false}, SpellCase{1004, 0.5f, true}),
                          [](const testing::TestParamInfo<SpellCase>& info) { return std::to_string(info.param.id); });
 
 // The hero caster's lightning shocks each struck enemy whose draw of 0..10 is above 3.
