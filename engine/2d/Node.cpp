@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <span>
+#include <utility>
 
 #include "engine/2d/Director.h"
 #include "engine/actions/Action.h"
@@ -46,6 +49,8 @@ Node::~Node() {
     sortChildren();
     std::vector<Node*> children;
     children.swap(_children);
+    _childZ.clear();
+    _sortedCount = 0;
     for (Node* child : children) {
         child->_awaitingSort = false;
         child->_parent = nullptr;
@@ -78,50 +83,156 @@ Color3B Node::getDisplayedColor() const {
 }
 
 void Node::setLocalZOrder(int z) {
+    if (_parent) _parent->markForSort(this, false);  // before the key changes: it is the listed one
     _localZOrder = z;
     _orderOfArrival = ++gArrival;
-    if (_parent) _parent->markForSort(this);
 }
 
-void Node::markForSort(Node* child) {
+void Node::markForSort(Node* child, bool arrived) {
     if (child->_awaitingSort) return;
     child->_awaitingSort = true;
-    ++_unsortedCount;
+    _pendingSort.push_back({child, {child->_localZOrder, arrived ? 0 : child->_orderOfArrival}});
 }
 
 namespace {
-bool childBefore(const Node* x, const Node* y) {
-    if (x->getLocalZOrder() != y->getLocalZOrder()) return x->getLocalZOrder() < y->getLocalZOrder();
-    return x->getOrderOfArrival() < y->getOrderOfArrival();
+struct MovedChild {
+    int z;
+    unsigned long arrival;
+    Node* node;
+};
+
+bool movedBefore(const MovedChild& x, const MovedChild& y) {
+    return x.z != y.z ? x.z < y.z : x.arrival < y.arrival;
+}
+
+// By z, then arrival. A depth refresh sets its walkers once a frame, in the
+// same order each frame, so the list nearly always comes in order of arrival
+// already; a stable radix sort by z then finishes it without the mispredicted
+// branches of a comparison sort.
+void sortMoved(std::vector<MovedChild>& list, std::vector<MovedChild>& scratch) {
+    const size_t n = list.size();
+    bool byArrival = n >= 48;
+    for (size_t i = 1; i < n && byArrival; ++i) byArrival = list[i - 1].arrival < list[i].arrival;
+    if (!byArrival) {
+        std::sort(list.begin(), list.end(), movedBefore);
+        return;
+    }
+    auto key = [](const MovedChild& m) { return static_cast<uint32_t>(m.z) ^ 0x80000000u; };
+    uint32_t counts[4][256] = {};
+    for (const MovedChild& m : list)
+        for (int b = 0; b < 4; ++b) ++counts[b][(key(m) >> (8 * b)) & 0xffu];
+    scratch.resize(n);
+    MovedChild* from = list.data();
+    MovedChild* to = scratch.data();
+    for (int b = 0; b < 4; ++b) {
+        uint32_t* count = counts[b];
+        if (count[(key(from[0]) >> (8 * b)) & 0xffu] == n) continue;  // a byte all share
+        uint32_t sum = 0;
+        for (uint32_t& c : std::span(count, 256)) sum += std::exchange(c, sum);
+        for (size_t i = 0; i < n; ++i) to[count[(key(from[i]) >> (8 * b)) & 0xffu]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != list.data()) std::copy(from, from + n, list.data());
 }
 }  // namespace
 
 // The children that kept their place are still in order, so k moved ones cost
-// one pass plus a sort of the k: setting the depth of every walking unit in a
-// frame no longer sorts thousands of siblings per unit.
-void Node::sortChildren() const {
-    if (_unsortedCount == 0) return;
+// a sort of the k and two passes over the parent's own lists, in place: one
+// drops each moved child from its listed place, the other, from the back,
+// slips each in at its new one. Neither reads a child that kept its place,
+// and each starts where the first change is. Setting the depth of every
+// walking unit in a frame costs little more than moving the list once.
+//
+// Every moved child got its z after the last merge, and every child that kept
+// its place got it before, so among equal z the moved ones go last: the
+// passes compare z alone.
+void Node::mergePendingChildren() const {
     // Scratch lists kept between calls: the main loop is one thread.
-    static std::vector<Node*> moved;
-    static std::vector<Node*> merged;
-    moved.clear();
-    size_t kept = 0;
-    for (Node* c : _children) {
-        if (c->_awaitingSort) {
-            c->_awaitingSort = false;
-            moved.push_back(c);
-        } else {
-            _children[kept++] = c;
+    static std::vector<MovedChild> arriving;
+    static std::vector<MovedChild> leaving;
+    static std::vector<MovedChild> scratch;
+    arriving.clear();
+    leaving.clear();
+    for (const PendingChild& p : _pendingSort) {
+        arriving.push_back({p.node->_localZOrder, p.node->_orderOfArrival, p.node});
+        if (p.listed.arrival != 0) leaving.push_back({p.listed.z, p.listed.arrival, p.node});
+    }
+    sortMoved(arriving, scratch);
+    sortMoved(leaving, scratch);
+
+    Node** nodes = _children.data();
+    int* zs = _childZ.data();
+    // Drop the leaving ones from the listed part. They come in the list's own
+    // order, so each is met in turn.
+    size_t kept = _sortedCount;
+    if (!leaving.empty()) {
+        size_t i = static_cast<size_t>(std::lower_bound(zs, zs + _sortedCount, leaving.front().z) - zs);
+        size_t to = i;
+        const MovedChild* out = leaving.data();
+        const MovedChild* const outEnd = out + leaving.size();
+        for (; i < _sortedCount && out != outEnd; ++i) {
+            if (zs[i] == out->z && nodes[i] == out->node) {
+                ++out;
+                continue;
+            }
+            nodes[to] = nodes[i];
+            zs[to] = zs[i];
+            ++to;
+        }
+        std::copy(nodes + i, nodes + _sortedCount, nodes + to);
+        std::copy(zs + i, zs + _sortedCount, zs + to);
+        kept = to + (_sortedCount - i);
+        if (out != outEnd) {
+            sortChildrenByOwnKeys(kept);
+            return;
         }
     }
-    _children.resize(kept);
-    _unsortedCount = 0;
-    std::sort(moved.begin(), moved.end(), childBefore);
-    merged.clear();
-    merged.reserve(kept + moved.size());
-    std::merge(_children.begin(), _children.end(), moved.begin(), moved.end(), std::back_inserter(merged),
-               childBefore);
-    _children.swap(merged);
+    if (kept + arriving.size() != _children.size()) {
+        sortChildrenByOwnKeys(kept);
+        return;
+    }
+    // From the back, slip the arriving ones in; among equal z they go last.
+    size_t to = _children.size();
+    size_t from = kept;
+    for (size_t a = arriving.size(); a > 0;) {
+        const MovedChild& next = arriving[a - 1];
+        --to;
+        if (from > 0 && zs[from - 1] > next.z) {
+            --from;
+            nodes[to] = nodes[from];
+            zs[to] = zs[from];
+        } else {
+            nodes[to] = next.node;
+            zs[to] = next.z;
+            --a;
+        }
+    }
+    for (const PendingChild& p : _pendingSort) p.node->_awaitingSort = false;
+    _pendingSort.clear();
+    _sortedCount = _children.size();
+}
+
+// Cannot happen while every change of a child's z goes through its parent;
+// should it, the list is ordered again from the children's own keys. Every
+// child is either waiting or among the first `listed` entries.
+void Node::sortChildrenByOwnKeys(size_t listed) const {
+    logError("Node: child order lost track; sorting again");
+    std::vector<Node*> all;
+    for (size_t i = 0; i < listed; ++i)
+        if (!_children[i]->_awaitingSort) all.push_back(_children[i]);
+    for (const PendingChild& p : _pendingSort) {
+        p.node->_awaitingSort = false;
+        all.push_back(p.node);
+    }
+    _pendingSort.clear();
+    std::stable_sort(all.begin(), all.end(), [](const Node* x, const Node* y) {
+        return x->_localZOrder != y->_localZOrder ? x->_localZOrder < y->_localZOrder
+                                                  : x->_orderOfArrival < y->_orderOfArrival;
+    });
+    _children = all;
+    _childZ.clear();
+    for (const Node* n : _children) _childZ.push_back(n->_localZOrder);
+    _sortedCount = _children.size();
 }
 
 void Node::addChild(Node* child) { addChild(child, child ? child->_localZOrder : 0); }
@@ -155,8 +266,16 @@ void Node::insertChild(Node* child, int z) {
     child->_parent = this;
     child->_localZOrder = z;
     child->_orderOfArrival = ++gArrival;
+    // Arriving last at a z no lower than the last listed child's, it is in place
+    // already.
+    // (Only while nothing waits: a waiting child may have got its z earlier.)
+    const bool inPlace = _pendingSort.empty() && (_childZ.empty() || _childZ.back() <= z);
     _children.push_back(child);
-    markForSort(child);
+    _childZ.push_back(z);
+    if (inPlace)
+        ++_sortedCount;
+    else
+        markForSort(child, true);
     if (_running) {
         child->onEnter();
         child->onEnterTransitionDidFinish();
@@ -173,10 +292,17 @@ void Node::detachChild(Node* child, bool doCleanup) {
     if (doCleanup) child->cleanup();
     // Look again: the hooks may have changed the list.
     it = std::find(_children.begin(), _children.end(), child);
-    if (it != _children.end()) _children.erase(it);
+    if (it != _children.end()) {
+        const size_t at = static_cast<size_t>(it - _children.begin());
+        _children.erase(it);
+        _childZ.erase(_childZ.begin() + static_cast<long>(at));
+        if (at < _sortedCount) --_sortedCount;
+    }
     if (child->_awaitingSort) {
         child->_awaitingSort = false;
-        --_unsortedCount;
+        auto pending = std::find_if(_pendingSort.begin(), _pendingSort.end(),
+                                    [child](const PendingChild& p) { return p.node == child; });
+        if (pending != _pendingSort.end()) _pendingSort.erase(pending);
     }
     child->_parent = nullptr;
     child->release();
@@ -312,14 +438,6 @@ void Node::cleanup() {
     sortChildren();
     std::vector<Node*> children = _children;
     for (Node* c : children) c->cleanup();
-}
-
-void Node::visit(const std::function<void(Node*)>& fn) {
-    sortChildren();
-    size_t i = 0;
-    for (; i < _children.size() && _children[i]->_localZOrder < 0; ++i) _children[i]->visit(fn);
-    fn(this);
-    for (; i < _children.size(); ++i) _children[i]->visit(fn);
 }
 
 Action* Node::runAction(Action* action) {

@@ -128,8 +128,16 @@ public:
     // Stops actions and timers of this node and its subtree.
     virtual void cleanup();
 
-    // Draw order walk: negative-z children, the node, then the rest.
-    void visit(const std::function<void(Node*)>& fn);
+    // Draw order walk: negative-z children, the node, then the rest. A template,
+    // so that the walk calls fn directly for each of thousands of nodes.
+    template <class F>
+    void visit(F&& fn) {
+        sortChildren();
+        size_t i = 0;
+        for (; i < _children.size() && _childZ[i] < 0; ++i) visitChild(_children[i], fn);
+        fn(this);
+        for (; i < _children.size(); ++i) visitChild(_children[i], fn);
+    }
 
     // --- actions ----------------------------------------------------------
     Action* runAction(Action* action);
@@ -192,10 +200,50 @@ protected:
     void insertChild(Node* child, int z);
     // Children added or re-ordered since the last read wait here; every read of
     // the list merges them in first, so the order seen is always (z, arrival).
-    void markForSort(Node* child);
-    void sortChildren() const;
+    void markForSort(Node* child, bool arrived);
+    void sortChildren() const {
+        if (!_pendingSort.empty()) mergePendingChildren();
+    }
+    void mergePendingChildren() const;
+    void sortChildrenByOwnKeys(size_t listed) const;
+    // Most children of a big layer are leaves: they need no walk of their own.
+    template <class F>
+    static void visitChild(Node* child, F& fn) {
+        if (child->_children.empty())
+            fn(child);
+        else
+            child->visit(fn);
+    }
     void detachChild(Node* child, bool cleanup);
     void setRunningRecursive(bool running);
+
+    // Where a child stands in its parent's list: z, then order of arrival.
+    struct ChildKey {
+        int z;
+        unsigned long arrival;
+    };
+    // A child whose place is stale, with the key it is listed under (arrival 0:
+    // it arrived since the last read and waits at the end of the list).
+    struct PendingChild {
+        Node* node;
+        ChildKey listed;
+    };
+
+    // What the draw walk and the order upkeep read of a child sit together
+    // first, so a walk over thousands of children touches one line per child.
+    int _localZOrder = 0;
+    unsigned long _orderOfArrival = 0;
+    bool _awaitingSort = false;  // as a child: its place in the parent's list is stale
+    bool _running = false;
+    bool _visible = true;
+    mutable std::vector<Node*> _children;
+    // The z each child is listed under, beside it, so that keeping the list in
+    // order reads no child that kept its place.
+    mutable std::vector<int> _childZ;
+    // _children[0, _sortedCount) is in key order; the rest arrived since.
+    mutable size_t _sortedCount = 0;
+    // Children added or re-ordered since the last read, each once.
+    mutable std::vector<PendingChild> _pendingSort;
 
     Vec2 _position;
     Vec2 _anchorPoint;
@@ -204,21 +252,14 @@ protected:
     float _scaleX = 1.0f;
     float _scaleY = 1.0f;
     float _rotation = 0.0f;
-    bool _visible = true;
     uint8_t _opacity = 255;
     Color3B _color = Color3B::WHITE;
     bool _cascadeOpacity = false;
     bool _cascadeColor = false;
-    int _localZOrder = 0;
-    unsigned long _orderOfArrival = 0;
     int _tag = -1;
     std::string _name;
     int _userValue = 0;
     Node* _parent = nullptr;
-    mutable std::vector<Node*> _children;
-    mutable size_t _unsortedCount = 0;
-    bool _awaitingSort = false;  // as a child: its place in the parent's list is stale
-    bool _running = false;
 };
 
 }  // namespace engine

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <climits>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -125,6 +127,95 @@ TEST_F(NodeChildOrderTest, ResettingTheSameZMovesAChildAfterItsEqualsAndRemovalW
     c->setLocalZOrder(2);
     EXPECT_EQ(parent->getChildren(), (std::vector<Node*>{a, c}));
     EXPECT_EQ(parent->getChildrenCount(), 2u);
+}
+
+// Bursts as big as a crowded battle's depth refresh, over z values that differ
+// in every byte, with walkers set once each in a steady order, some set twice,
+// some removed or moved to another parent while their place is stale, and
+// some children carrying their own children through the draw walk.
+TEST_F(NodeChildOrderTest, BigBurstsOverTheWholeZRangeKeepTheOrderEverywhere) {
+    RefPtr<Node> parent(Node::create());
+    RefPtr<Node> other(Node::create());
+    Model model;
+    Model otherModel;
+    std::mt19937 rng(11);
+    std::vector<Node*> live;
+    std::map<Node*, std::pair<Node*, Node*>> grandchildren;  // behind, in front
+    const int spans[] = {3, 900, 70000, 1 << 30};
+    auto drawZ = [&] {
+        if (rng() % 50 == 0) return rng() % 2 ? INT_MAX : INT_MIN;
+        const int span = spans[rng() % 4];
+        return static_cast<int>(rng() % static_cast<unsigned>(2 * span)) - span;
+    };
+    auto add = [&](int z) {
+        Node* child = Node::create();
+        if (rng() % 40 == 0) {
+            Node* behind = Node::create();
+            Node* front = Node::create();
+            child->addChild(front, 1);
+            child->addChild(behind, -1);
+            grandchildren[child] = {behind, front};
+        }
+        parent->addChild(child, z);
+        live.push_back(child);
+        model.set(child, z);
+    };
+    for (int i = 0; i < 300; ++i) add(drawZ());
+
+    for (int round = 0; round < 40; ++round) {
+        // The walkers of this frame, each set once, in the same order as last frame.
+        const size_t walkers = 60 + rng() % 200;
+        for (size_t i = 0; i < walkers && i < live.size(); ++i) {
+            const int z = drawZ();
+            live[i]->setLocalZOrder(z);
+            model.set(live[i], z);
+        }
+        const unsigned extra = rng() % 4;
+        for (unsigned e = 0; e < extra * 5; ++e) {
+            Node* child = live[rng() % live.size()];
+            const unsigned op = rng() % 4;
+            if (op == 0) {  // a second change before the read
+                const int z = drawZ();
+                parent->reorderChild(child, z);
+                model.set(child, z);
+            } else if (op == 1) {
+                add(drawZ());
+            } else if (op == 2 && live.size() > 100) {
+                live.erase(std::find(live.begin(), live.end(), child));
+                model.erase(child);
+                parent->removeChild(child);
+            } else if (live.size() > 100) {  // to another parent, then a new z there
+                live.erase(std::find(live.begin(), live.end(), child));
+                model.erase(child);
+                RefPtr<Node> keep(child);
+                child->removeFromParentAndCleanup(false);
+                other->addChild(child, drawZ());
+                otherModel.set(child, child->getLocalZOrder());
+                const int z = drawZ();
+                child->setLocalZOrder(z);
+                otherModel.set(child, z);
+            }
+        }
+        const std::vector<Node*> expected = model.order();
+        ASSERT_EQ(parent->getChildren(), expected) << "round " << round;
+        ASSERT_EQ(other->getChildren(), otherModel.order()) << "round " << round;
+
+        std::vector<Node*> walk;
+        auto expand = [&](Node* n) {
+            auto it = grandchildren.find(n);
+            if (it != grandchildren.end()) walk.push_back(it->second.first);
+            walk.push_back(n);
+            if (it != grandchildren.end()) walk.push_back(it->second.second);
+        };
+        for (Node* n : expected)
+            if (n->getLocalZOrder() < 0) expand(n);
+        walk.push_back(parent.get());
+        for (Node* n : expected)
+            if (n->getLocalZOrder() >= 0) expand(n);
+        std::vector<Node*> drawn;
+        parent->visit([&](Node* n) { drawn.push_back(n); });
+        EXPECT_EQ(drawn, walk) << "round " << round;
+    }
 }
 
 }  // namespace
