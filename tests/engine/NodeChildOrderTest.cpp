@@ -145,7 +145,7 @@ TEST_F(NodeChildOrderTest, BigBurstsOverTheWholeZRangeKeepTheOrderEverywhere) {
     auto drawZ = [&] {
         if (rng() % 50 == 0) return rng() % 2 ? INT_MAX : INT_MIN;
         const int span = spans[rng() % 4];
-        return static_cast<int>(rng() % static_cast<unsigned>(2 * span)) - span;
+        return static_cast<int>(static_cast<long long>(rng() % (2ull * static_cast<unsigned>(span))) - span);
     };
     auto add = [&](int z) {
         Node* child = Node::create();
