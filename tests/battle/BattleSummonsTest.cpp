@@ -4,6 +4,7 @@
 
 #include "FightFixture.h"
 #include "battle/BattleScene.h"
+#include "battle/DamageObject.h"
 #include "battle/SummonTable.h"
 #include "engine/2d/Director.h"
 #include "engine/2d/Sprite.h"
@@ -324,6 +325,26 @@ TEST_F(SummonsTest, AMeisterWithFiveTurretsBuildsNoSixthUntilOneFalls) {
     EXPECT_EQ(board->turretCount, 5);
     EXPECT_EQ(livingTurrets(), 5);
     EXPECT_EQ(broughtBy(meister).size(), 6u);  // the fallen one's body stays
+}
+
+TEST_F(SummonsTest, ATurretBurntOnTheGroundLowersTheCount) {
+    battle->battleState = BattleRunning;
+    Unit* meister = putAt(19, TeamPlayer, centreOf(8, 5));
+    for (const Vec2& at : {centreOf(12, 5), centreOf(12, 9)}) {
+        meister->goalPos = at;
+        board->setTurret(meister, meister);
+    }
+    ASSERT_EQ(board->turretCount, 2);
+    Unit* burnt = broughtBy(meister).front();
+    burnt->hp = 1;
+    RefPtr<DamageObject> fire(DamageObject::create(DamageBurningGround, 3, TeamEnemy, 1, burnt->getOriginPosition()));
+    board->damageObjects.pushBack(fire.get());
+    board->timeEvent(0.5f);
+    board->timeEvent(0.5f);  // one battle tick at normal speed
+    EXPECT_FALSE(burnt->alive);
+    EXPECT_TRUE(burnt->bodyGone);
+    EXPECT_EQ(board->turretCount, 1);
+    EXPECT_EQ(livingTurrets(), 1);
 }
 
 TEST_F(SummonsTest, ADeadOrMissingCasterSummonsNothing) {
