@@ -644,5 +644,48 @@ TEST_F(SpellsTest, AUnitDiesOnAFireWallsBurningGroundThroughTheDeathPath) {
     EXPECT_EQ(battle->enemyEther, ally->ratio);
 }
 
+
+TEST_F(SpellsTest, EveryAreaSpellRowHasItsEffectAndIsChosen) {
+    using Effect = SkillActionTable::Effect;
+    struct Row {
+        int classId, skill;
+        Effect effect;  // Hit where the dispatch sends the skill to its own action
+    };
+    const Row rows[] = {
+        {8, 1, Effect::Lightning},   {8, 2, Effect::Frozen},     {8, 3, Effect::Hit},
+        {81, 1, Effect::Hit},        {21, 1, Effect::Hit},       {80, 1, Effect::Hit},
+        {13, 1, Effect::CannonSlug}, {13, 2, Effect::CannonSlug}, {13, 3, Effect::CannonSlug},
+        {13, 4, Effect::CarpetBombing}, {69, 1, Effect::CannonSlug}, {62, 1, Effect::Lightning},
+        {64, 1, Effect::Lightning},  {72, 1, Effect::Lightning}, {82, 1, Effect::Lightning},
+        {84, 1, Effect::Frozen},     {68, 1, Effect::FrozenAndIceBreath}, {25, 1, Effect::Earthquake},
+        {25, 2, Effect::Prominences}, {25, 3, Effect::Meteor},   {83, 1, Effect::Earthquake},
+        {85, 1, Effect::Prominences}, {86, 1, Effect::Meteor},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "class " << r.classId << " skill " << r.skill);
+        EXPECT_EQ(SkillActionTable::actionOf(r.classId, r.skill).effect, r.effect);
+        EXPECT_EQ(SkillActionTable::hasOwnAction(r.classId, r.skill), r.effect == Effect::Hit);
+        EXPECT_TRUE(board->hasSkillAction(r.classId, r.skill));
+    }
+}
+
+TEST_F(SpellsTest, TheCastleTakesATenthOfEveryRock) {
+    Unit* t = enemyAt(centreOf(11, 5));
+    Unit* castle = board->castleUnit;
+    castle->hp = castle->maxHp = 1000000;
+    castle->def = castle->mdef = castle->ratio = 0;  // no block
+    caster->ratio = 10;                                // the castle rule's m is 8
+    caster->damageStep = 5;                            // team 1 hits x 1.25
+    engine::Random::shared().setRecording(true);
+    for (int i = 0; i < 5; ++i) board->toAfterEarthDamage(caster, t, 1000.0f);
+    int expected = 0;
+    for (const auto& d : drawsWithin(700, 1300)) {
+        const int chip = static_cast<int>(d.result) / 10;
+        expected += static_cast<int>(std::max(static_cast<float>(chip) * 1.25f * 8.0f * 8.0f / 100.0f, 1.0f));
+    }
+    EXPECT_EQ(drawsWithin(700, 1300).size(), 5u);
+    EXPECT_EQ(castle->maxHp - castle->hp, expected);
+}
+
 }  // namespace
 }  // namespace fight_test
