@@ -1,12 +1,14 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "FightFixture.h"
 #include "battle/BattleMacroPresets.h"
 #include "battle/BattleScene.h"
+#include "battle/UnitClassTable.h"
 #include "engine/2d/Director.h"
 #include "engine/2d/Sprite.h"
 #include "engine/2d/SpriteFrame.h"
@@ -70,17 +72,27 @@ protected:
         engine::AutoreleasePool::drain();
     }
 
-    // The preset of the class with its group conditions made concrete, as the
-    // opponent's units take it, so every skill the class has is asked for.
-    static UnitTempObj* withEverySkill(int classId, int x, int y) {
-        const BattleMacroPresets::Preset& preset = BattleMacroPresets::presetForClass(classId);
-        int conditions[Unit::kMacroRows] = {};
-        int processes[Unit::kMacroRows] = {};
-        for (int i = 0; i < Unit::kMacroRows; ++i) {
-            conditions[i] = UserData::getEnemyBattleMacro(preset.conditions[i]);
-            processes[i] = preset.processes[i];
+    // Every skill the class has, first the one after `turn` and round, each
+    // under its preset's condition (group conditions made concrete, as the
+    // opponent's units take them) or else the nearest enemy; then the attack.
+    // Turning the order from wave to wave lets a skill that ends the others (the
+    // meister's mount) come last in some waves.
+    static void everySkill(Unit* u, int turn) {
+        const BattleMacroPresets::Preset& preset = BattleMacroPresets::presetForClass(u->classId);
+        const UnitClassRow* row = UnitClassTable::find(u->classId);
+        const int n = row ? row->skillCount : 0;
+        for (int i = 0; i < Unit::kMacroRows; ++i) u->macroConditions[i] = u->macroProcesses[i] = 0;
+        int r = 0;
+        for (int s = 0; s < n && r < Unit::kMacroRows - 1; ++s) {
+            const int process = BattleMacroPresets::kProcessFirstSkill + (s + turn) % n;
+            int condition = BattleMacroPresets::kConditionNearestEnemy;
+            for (int i = 0; i < Unit::kMacroRows; ++i)
+                if (preset.processes[i] == process) condition = UserData::getEnemyBattleMacro(preset.conditions[i]);
+            u->macroConditions[r] = condition;
+            u->macroProcesses[r++] = process;
         }
-        return new UnitTempObj(classId, 0, x, y, conditions, processes);
+        u->macroConditions[r] = BattleMacroPresets::kConditionNearestEnemy;
+        u->macroProcesses[r] = BattleMacroPresets::kProcessAttack;
     }
 
     // Groups of up to nine on the 3 x 3 formation squares.
@@ -94,12 +106,17 @@ protected:
     }
 
     void deploy(const std::vector<int>& group, bool attackSide, int team) {
-        std::vector<UnitTempObj*> records;
+        std::vector<UnitTempObj> records;
         for (size_t i = 0; i < group.size(); ++i)
-            records.push_back(withEverySkill(group[i], static_cast<int>(i % 3), static_cast<int>(i / 3)));
-        board->setUnitFormation(records, attackSide, team);
-        for (UnitTempObj* r : records) delete r;
+            records.emplace_back(group[i], 0, static_cast<int>(i % 3), static_cast<int>(i / 3));
+        std::vector<UnitTempObj*> list;
+        for (UnitTempObj& r : records) list.push_back(&r);
+        const size_t before = board->units.size();
+        board->setUnitFormation(list, attackSide, team);
+        for (size_t i = before; i < board->units.size(); ++i) everySkill(board->units.at(i), waves);
+        ++waves;
     }
+    int waves = 0;
 
     int livingTurrets() const {
         int n = 0;
@@ -112,6 +129,7 @@ protected:
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         engine::Random::shared().seed(seed);
         engine::Rand48::shared().seed(seed);
+        waves = 0;
         newCampaign(1);
         UserData* ud = UserData::getInstance();
         ud->gameDay = 60;  // every tower manned
@@ -138,6 +156,7 @@ protected:
 
         std::map<int, int> lastSearch;  // by serial: the tick a unit was last free to choose
         int tick = 0;
+        std::set<int> cast;  // class x 10 + skill, seen casting
         // Frames in a row a flag was seen set. The spells clear their flags in
         // the actions and casts set them in the AI, so between the two a flag
         // that a spell has let go is seen clear even when another cast takes it.
@@ -145,6 +164,10 @@ protected:
         auto sample = [&] {
             for (Unit* u : board->units)
                 if (!u->isExistUnit() || !u->alive || !u->canAct || u->aiPhase == 1) lastSearch[u->serial] = tick;
+            for (Unit* u : board->units)
+                if (u->isExistUnit() && u->alive && u->currentSkill > 0 &&
+                    (u->actionState == ActionCasting || u->actionState == ActionMoving))
+                    cast.insert(u->classId * 10 + u->currentSkill);
             quakeFrames = board->earthquakeRunning ? quakeFrames + 1 : 0;
             meteorFrames = board->meteorRunning ? meteorFrames + 1 : 0;
             longestFlag = std::max({longestFlag, quakeFrames, meteorFrames});
@@ -177,7 +200,9 @@ protected:
                 if (board->aliveCount[0] < 8) deploy(playerGroups[static_cast<size_t>(tick / 60) % playerGroups.size()], true, TeamPlayer);
                 if (board->aliveCount[1] < 8) deploy(enemyGroups[static_cast<size_t>(tick / 60) % enemyGroups.size()], false, TeamEnemy);
             }
-            battle->playerEther = battle->enemyEther = 1000000;
+            // Ample ether (rules that wait for 9000 fire), but for ten ticks in sixty
+            // below the healer's 5000, so that it gathers too.
+            battle->playerEther = battle->enemyEther = tick % 60 >= 50 ? 4500 : 1000000;
             for (int i = 0; i < frames; ++i) stepFrames(1, dt);
             ASSERT_EQ(board->turretCount, livingTurrets()) << "tick " << tick;
             ASSERT_LE(quakeFrames, kFlagTicks * frames) << "earthquake flag held at tick " << tick;
@@ -191,6 +216,15 @@ protected:
         }
         EXPECT_EQ(board->battleClock, 0);  // the whole clock ran
         RecordProperty("worstIdleTicks", worstIdle);
+        // The field really was a fight of skills: most of the built ones were cast.
+        int built = 0, seen = 0;
+        for (int c : enemyClasses)
+            for (int k = 1; k <= UnitClassTable::find(c)->skillCount; ++k)
+                if (board->hasSkillAction(c, k)) {
+                    ++built;
+                    if (cast.count(c * 10 + k)) ++seen;
+                }
+        EXPECT_GE(seen * 10, built * 8) << seen << " of " << built << " skills were cast";
         RecordProperty("longestFlagFrames", longestFlag);
 
         // The fight over, every flag clears once the spells in the air land.
