@@ -110,6 +110,10 @@ void ActionManager::addAction(Action* action, Node* target) {
         _index.insert(target, static_cast<uint32_t>(_entries.size()));
         entry = &_entries.emplace_back();
         entry->target = target;
+        if (!_spareSlots.empty()) {
+            entry->slots = std::move(_spareSlots.back());
+            _spareSlots.pop_back();
+        }
     }
     action->_managedTarget = target;
     ++_slots;
@@ -157,6 +161,10 @@ void ActionManager::compactNow() {
         Entry& e = _entries[i];
         if (e.live == 0) {
             if (e.retained) toRelease.push_back(e.target);
+            if (_spareSlots.size() < 256) {
+                e.slots.clear();
+                _spareSlots.push_back(std::move(e.slots));
+            }
             continue;
         }
         e.slots.erase(std::remove_if(e.slots.begin(), e.slots.end(), [](const Slot& s) { return !s.action; }),

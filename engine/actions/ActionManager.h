@@ -79,6 +79,9 @@ private:
     void compactNow();
 
     std::vector<Entry> _entries;
+    // Slot lists of dropped entries, kept for new ones: most nodes get and lose
+    // their actions again and again.
+    std::vector<std::vector<Slot>> _spareSlots;
     EntryIndex _index;
     size_t _slots = 0;
     size_t _deadSlots = 0;

@@ -37,10 +37,15 @@ void AutoreleasePool::add(Ref* object) {
 }
 
 void AutoreleasePool::drain() {
+    // Two buffers take turns, so the pool keeps its room from frame to frame.
+    static std::vector<Ref*> room;
     while (!pool().empty()) {
         std::vector<Ref*> batch;
+        batch.swap(room);
         batch.swap(pool());
         for (Ref* r : batch) r->release();
+        batch.clear();
+        if (batch.capacity() > room.capacity()) room.swap(batch);
     }
 }
 

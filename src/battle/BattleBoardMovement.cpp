@@ -71,21 +71,27 @@ bool inOverlapBox(const Vec2& box, const Vec2& p) {
     return engine::Rect(box.x - 30.0f, box.y - 7.0f, 60.0f, 15.0f).containsPoint(p);
 }
 
-// Direction codes a step may try around a goal, by the tile's place.
-std::vector<int> directionCodes(const MapTile* tile) {
+// Direction codes a step may try around a goal, by the tile's place. A walk
+// asks for them at every step, so they come without an allocation.
+struct DirectionCodes {
+    int code[8];
+    size_t count;
+};
+
+DirectionCodes directionCodes(const MapTile* tile) {
     const int c = tile->column;
     const int r = tile->row;
     if (c == 0) {
-        if (r <= 3) return {3, 4, 5};
-        if (r <= 9) return {3, 4, 5, 6, 7};
-        return {5, 6, 7};
+        if (r <= 3) return {{3, 4, 5}, 3};
+        if (r <= 9) return {{3, 4, 5, 6, 7}, 5};
+        return {{5, 6, 7}, 3};
     }
     if (c >= 23) {
-        if (r <= 3) return {1, 2, 3};
-        if (r <= 9) return {0, 1, 2, 3, 7};
-        return {0, 1, 7};
+        if (r <= 3) return {{1, 2, 3}, 3};
+        if (r <= 9) return {{0, 1, 2, 3, 7}, 5};
+        return {{0, 1, 7}, 3};
     }
-    return {0, 1, 2, 3, 4, 5, 6, 7};
+    return {{0, 1, 2, 3, 4, 5, 6, 7}, 8};
 }
 
 const Vec2 kCodeSteps[8] = {{0, -6}, {-15, -3}, {-30, 0}, {-15, 3}, {0, 6}, {15, 3}, {30, 0}, {15, -3}};
@@ -293,22 +299,23 @@ Vec2 BattleBoard::bestEmptyPostion(const Vec2& from, const Vec2& goal, MapTile* 
     if (!isExistUnitAndObjAtCurPosition(goal) && isWalkable(goal)) return goal;
     if (!tile || depth <= 0) return getBestNearTilePos(goal);
 
-    std::vector<int> codes = directionCodes(tile);
+    DirectionCodes codes = directionCodes(tile);
     engine::Rand48& rand = engine::Rand48::shared();
-    for (size_t i = 1; i < codes.size(); ++i)
-        std::swap(codes[i], codes[static_cast<size_t>(rand.next()) % (i + 1)]);
-    std::vector<Vec2> taken;
-    for (int code : codes) {
-        const Vec2 candidate = goal + kCodeSteps[code];
+    for (size_t i = 1; i < codes.count; ++i)
+        std::swap(codes.code[i], codes.code[static_cast<size_t>(rand.next()) % (i + 1)]);
+    Vec2 taken[8];
+    size_t takenCount = 0;
+    for (size_t i = 0; i < codes.count; ++i) {
+        const Vec2 candidate = goal + kCodeSteps[codes.code[i]];
         if (!isWalkable(candidate)) continue;
         if (!isExistUnitAndObjAtCurPosition(candidate)) return candidate;
-        taken.push_back(candidate);
+        taken[takenCount++] = candidate;
     }
-    if (taken.empty()) {
+    if (takenCount == 0) {
         if (MapTile* under = movingInsideTileCheck(goal)) return under->centre + boardOffset;
         return getBestNearTilePos(goal);
     }
-    const Vec2 next = taken[static_cast<size_t>(rand.next()) % taken.size()];
+    const Vec2 next = taken[static_cast<size_t>(rand.next()) % takenCount];
     return bestEmptyPostion(from, next, tile, depth - 1);
 }
 
