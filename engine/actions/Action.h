@@ -49,6 +49,9 @@ protected:
 
     Node* _target = nullptr;
     Node* _originalTarget = nullptr;
+    // The child an action that holds others steps next, if any: only a hint,
+    // so that the manager can ask for its memory ahead of the step.
+    Action* _runningChild = nullptr;
     int _tag = INVALID_TAG;
 
 private:

@@ -19,6 +19,7 @@ bool ActionEase::init(ActionInterval* inner, float rate) {
     }
     _inner = inner;
     _inner->retain();
+    _runningChild = inner;
     _rate = rate;
     return ActionInterval::init(inner->getDuration());
 }

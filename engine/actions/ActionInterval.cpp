@@ -377,11 +377,13 @@ void Sequence::advance(double dt) {
     _local += dt;
     while (_current < _childCount) {
         FiniteTimeAction* child = _children[_current];
+        _runningChild = child;
         if (!runChild(child, _currentRunning, _local, _given)) return;
         // What is left of the step goes on into the next child.
         _local -= durationOf(child);
         ++_current;
     }
+    _runningChild = nullptr;
     _done = true;
 }
 
@@ -405,6 +407,7 @@ bool Spawn::init(const std::vector<FiniteTimeAction*>& actions) {
         longest = std::max(longest, durationOf(a));
     });
     _duration = static_cast<float>(longest);
+    if (!_children.empty()) _runningChild = _children.front().action;
     return true;
 }
 
@@ -451,6 +454,7 @@ bool Repeat::init(FiniteTimeAction* action, unsigned times) {
     }
     _inner = action;
     _inner->retain();
+    _runningChild = action;
     _times = times;
     _duration = static_cast<float>(durationOf(action) * times);
     return true;
@@ -495,6 +499,7 @@ bool RepeatForever::init(FiniteTimeAction* action) {
     }
     _inner = action;
     _inner->retain();
+    _runningChild = action;
     _duration = 0.0f;  // it has no end
     return true;
 }

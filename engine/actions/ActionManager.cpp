@@ -278,16 +278,20 @@ void ActionManager::update(float dt) {
     // throughout, because a step may add to either vector.
     const size_t entryCount = _entries.size();
     for (size_t ei = 0; ei < entryCount; ++ei) {
-        // The pass is bound by memory: ask ahead for the nodes, slot lists and
-        // actions of the next entries while this one steps.
-        if (ei + 2 < entryCount) {
-            const Entry& ahead = _entries[ei + 2];
+        // The pass is bound by memory: ask ahead, in stages, for the nodes and
+        // slot lists, then the actions, then the children those actions step
+        // next, of the coming entries while this one steps.
+        if (ei + 3 < entryCount) {
+            const Entry& ahead = _entries[ei + 3];
             __builtin_prefetch(ahead.target);
             __builtin_prefetch(reinterpret_cast<const char*>(ahead.target) + 128);
             __builtin_prefetch(ahead.slots.data());
         }
+        if (ei + 2 < entryCount)
+            for (const Slot& s : _entries[ei + 2].slots) __builtin_prefetch(s.action);
         if (ei + 1 < entryCount)
-            for (const Slot& s : _entries[ei + 1].slots) __builtin_prefetch(s.action);
+            for (const Slot& s : _entries[ei + 1].slots)
+                if (s.action) __builtin_prefetch(s.action->_runningChild);
         Node* target = _entries[ei].target;
         if (_entries[ei].live == 0) continue;
         target->retain();
