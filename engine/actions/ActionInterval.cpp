@@ -266,6 +266,13 @@ void RotateTo::update(float t) {
 
 DelayTime* DelayTime::create(float duration) { return createAndInit<DelayTime>(duration); }
 
+void DelayTime::step(float dt) {
+    if (_done || _stopped) return;
+    _elapsed += dt;
+    const double d = _duration;
+    if (d <= 0.0 || _elapsed >= d - kTimeEpsilon) _done = true;
+}
+
 // --- Composites ---------------------------------------------------------------
 
 void ActionComposite::step(float dt) {

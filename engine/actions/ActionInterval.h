@@ -175,6 +175,8 @@ protected:
 class DelayTime : public ActionInterval {
 public:
     static DelayTime* create(float duration);
+    // Only the time: a wait has nothing to apply.
+    void step(float dt) override;
     void update(float) override {}
 };
 

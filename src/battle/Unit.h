@@ -107,6 +107,11 @@ public:
     void setUnitLevelUpgrade();
 
     // --- hit points, facing, place --------------------------------------------
+    // Every move of any unit is counted, so that a search may keep what it read
+    // of the units' places for as long as none of them moved.
+    void setPosition(const engine::Vec2& p) override;
+    using engine::Node::setPosition;
+    static unsigned long long positionMoves();
     // A negative amount heals, never above maxHp.
     void setDamage(int amount);
     void setDirection(const engine::Vec2& targetPos);
