@@ -39,6 +39,53 @@ TEST_F(BoardTest, TileUnderAPointMatchesTheWalkOverAllTiles) {
     EXPECT_EQ(board->getCurrentTileAtPos(c, false), board->getTileAtXY(5, 5));
 }
 
+// The overlap test over every unit in list order, as the rules state it.
+Unit* linearUnitOn(const BattleBoard& b, Unit* unit) {
+    const Vec2 box(unit->getOriginPosition().x, unit->getPositionY());
+    for (Unit* u : b.units) {
+        if (std::fabs(u->getPositionX() - box.x) > 30.0f) continue;
+        if (u == unit || !u->alive || !u->isExistUnit() || !u->tile || u->tile->tileKind != TilePlain) continue;
+        if (engine::Rect(box.x - 30.0f, box.y - 7.0f, 60.0f, 15.0f).containsPoint(u->getOriginPosition())) return u;
+    }
+    return nullptr;
+}
+
+// The search keeps the units' places between questions: every move, death and
+// arrival in between must show in the next answer.
+TEST_F(BoardTest, UnitStandingOnAUnitMatchesTheWalkOverAllUnits) {
+    ASSERT_TRUE(quietBoard());
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> column(3, 8), row(3, 8), pick(0, 1 << 20);
+    std::uniform_real_distribution<float> jitter(-25.0f, 25.0f);
+    const auto somewhere = [&] {
+        return centreOf(column(rng), row(rng)) + Vec2(jitter(rng), jitter(rng) * 0.3f);
+    };
+    for (int i = 0; i < 40; ++i) ASSERT_NE(putAt(1, i % 2 ? TeamPlayer : TeamEnemy, somewhere()), nullptr);
+    size_t found = 0;
+    for (int round = 0; round < 400; ++round) {
+        const size_t n = board->units.size();
+        Unit* asker = board->units.at(static_cast<size_t>(pick(rng)) % n);
+        Unit* expected = linearUnitOn(*board, asker);
+        ASSERT_EQ(board->getExistUnitAtCurUnit(asker), expected) << "round " << round;
+        if (expected) ++found;
+        // Between two questions: a unit moves, or falls, or a new one arrives.
+        Unit* other = board->units.at(static_cast<size_t>(pick(rng)) % n);
+        switch (round % 4) {
+            case 0: other->setPosition(expected && round % 8 == 0 ? asker->getPosition() : somewhere()); break;
+            case 1: other->setPositionX(other->getPositionX() + jitter(rng)); break;
+            case 2: other->alive = !other->alive; break;
+            case 3:
+                if (round % 20 == 3) {
+                    ASSERT_NE(putAt(1, TeamPlayer, asker->getPosition()), nullptr);
+                }
+                break;
+        }
+    }
+    // The field is crowded enough that both answers come up.
+    EXPECT_GT(found, 20u);
+    EXPECT_LT(found, 380u);
+}
+
 TEST_F(BoardTest, WalkableFieldPullsItsOuterEdgesIn) {
     ASSERT_TRUE(quietBoard());
     struct Case {
