@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -180,96 +181,47 @@ Vec2 BattleBoard::getBestNearTilePos(const Vec2& p) const {
 }
 
 namespace {
-// The units in strips along x, read again only when one of them moved or the
+// The units' places along x, read again only when one of them moved or the
 // list changed: units waiting at a wall ask every frame whether another stands
-// on them, and nothing walks between most of those questions.
-class UnitsByX {
+// on them, and nothing walks between most of those questions. A pass over the
+// kept places touches none of the units.
+class UnitPlaces {
 public:
     void refresh(const BattleBoard* owner, const engine::RefVector<Unit>& list) {
-        if (_board == owner && _moves == Unit::positionMoves() && _units.size() == list.size() &&
-            std::equal(_units.begin(), _units.end(), list.begin()))
+        const size_t n = list.size();
+        if (_board == owner && _moves == Unit::positionMoves() && _units.size() == n &&
+            (n == 0 || std::memcmp(_units.data(), &*list.begin(), n * sizeof(Unit*)) == 0))
             return;
         _board = owner;
         _moves = Unit::positionMoves();
         _units.assign(list.begin(), list.end());
-        const size_t n = _units.size();
         _x.resize(n);
-        float lo = INFINITY, hi = -INFINITY;
-        for (size_t i = 0; i < n; ++i) {
-            _x[i] = _units[i]->getPositionX();
-            // A place that is not a number overlaps nothing.
-            if (!std::isfinite(_x[i])) continue;
-            lo = std::min(lo, _x[i]);
-            hi = std::max(hi, _x[i]);
-        }
-        _strips = 0;
-        if (lo > hi || (hi - lo) / kStrip >= kMaxStrips) return;
-        _lo = lo;
-        _strips = static_cast<size_t>((hi - lo) / kStrip) + 1;
-        _start.assign(_strips + 1, 0);
-        for (size_t i = 0; i < n; ++i)
-            if (std::isfinite(_x[i])) ++_start[strip(_x[i]) + 1];
-        for (size_t b = 0; b < _strips; ++b) _start[b + 1] += _start[b];
-        _order.resize(_start[_strips]);
-        _fill.assign(_start.begin(), _start.end() - 1);
-        // Filled in list order, so each strip lists its units in list order.
-        for (size_t i = 0; i < n; ++i)
-            if (std::isfinite(_x[i])) _order[_fill[strip(_x[i])]++] = static_cast<uint32_t>(i);
+        for (size_t i = 0; i < n; ++i) _x[i] = _units[i]->getPositionX();
     }
 
     // The first unit in list order whose x is within 30 of x and that passes
-    // `fits`, as a pass over the whole list would find it.
+    // `fits`, as a pass over the units themselves would find it.
     template <class Fits>
     Unit* first(float x, Fits fits) const {
-        const auto near = [&](size_t i) { return std::fabs(_x[i] - x) <= 30.0f && fits(_units[i]); };
-        if (_strips == 0) {
-            for (size_t i = 0; i < _units.size(); ++i)
-                if (near(i)) return _units[i];
-            return nullptr;
-        }
-        // A window a little wider than the test; the test itself is made as
-        // the whole pass would make it.
-        const float margin = 31.0f + std::fabs(x) * 1e-6f;
-        const float from = x - margin;
-        const float to = x + margin;
-        const float last = _lo + kStrip * static_cast<float>(_strips);
-        if (to < _lo || from > last) return nullptr;
-        const size_t b0 = from <= _lo ? 0 : strip(from);
-        const size_t b1 = strip(std::min(to, last));
-        size_t best = SIZE_MAX;
-        for (size_t b = b0; b <= b1; ++b)
-            for (uint32_t k = _start[b]; k < _start[b + 1]; ++k) {
-                const size_t i = _order[k];
-                if (i >= best) break;
-                if (near(i)) best = i;
-            }
-        return best == SIZE_MAX ? nullptr : _units[best];
+        for (size_t i = 0; i < _x.size(); ++i)
+            if (std::fabs(_x[i] - x) <= 30.0f && fits(_units[i])) return _units[i];
+        return nullptr;
     }
 
 private:
-    static constexpr float kStrip = 64.0f;
-    static constexpr float kMaxStrips = 4096.0f;
-
-    size_t strip(float x) const {
-        return std::min(_strips - 1, static_cast<size_t>(std::max(0.0f, (x - _lo) / kStrip)));
-    }
-
     const BattleBoard* _board = nullptr;
     unsigned long long _moves = 0;
     std::vector<Unit*> _units;
     std::vector<float> _x;
-    float _lo = 0.0f;
-    size_t _strips = 0;
-    std::vector<uint32_t> _start, _fill, _order;
 };
 }  // namespace
 
 Unit* BattleBoard::getExistUnitAtCurUnit(Unit* unit) const {
     if (!present(unit)) return nullptr;
     const Vec2 box(unit->getOriginPosition().x, unit->getPositionY());
-    static UnitsByX byX;
-    byX.refresh(this, units);
-    return byX.first(box.x, [&](Unit* u) {
+    static UnitPlaces places;
+    places.refresh(this, units);
+    return places.first(box.x, [&](Unit* u) {
         return u != unit && u->alive && present(u) && isPlain(u->tile) && inOverlapBox(box, u->getOriginPosition());
     });
 }
