@@ -91,6 +91,7 @@ void Node::setLocalZOrder(int z) {
 void Node::markForSort(Node* child, bool arrived) {
     if (child->_awaitingSort) return;
     child->_awaitingSort = true;
+    child->_pendingIndex = static_cast<uint32_t>(_pendingSort.size());
     _pendingSort.push_back({child, {child->_localZOrder, arrived ? 0 : child->_orderOfArrival}});
 }
 
@@ -282,28 +283,64 @@ void Node::insertChild(Node* child, int z) {
     }
 }
 
+// Where the child stands, found from the z it is listed under: a binary search
+// and a walk over its equals, not a scan of thousands of siblings.
+size_t Node::indexOfChild(const Node* child) const {
+    const size_t n = _children.size();
+    if (child->_parent != this) return n;
+    const int* zs = _childZ.data();
+    auto listedUnder = [&](int z) { return static_cast<size_t>(std::lower_bound(zs, zs + _sortedCount, z) - zs); };
+    size_t from = 0;  // the stretch it must be in
+    size_t to = 0;
+    if (!child->_awaitingSort) {
+        from = listedUnder(child->_localZOrder);
+        to = _sortedCount;
+    } else if (child->_pendingIndex < _pendingSort.size() && _pendingSort[child->_pendingIndex].node == child) {
+        const ChildKey& listed = _pendingSort[child->_pendingIndex].listed;
+        from = listed.arrival == 0 ? _sortedCount : listedUnder(listed.z);  // arrived since: at the end
+        to = listed.arrival == 0 ? n : _sortedCount;
+    }
+    for (size_t i = from; i < to; ++i)
+        if (_children[i] == child) return i;
+    // Not where its key says (cannot happen): look everywhere.
+    return static_cast<size_t>(std::find(_children.begin(), _children.end(), child) - _children.begin());
+}
+
+void Node::dropPending(Node* child) {
+    size_t at = child->_pendingIndex;
+    if (at >= _pendingSort.size() || _pendingSort[at].node != child) {  // cannot happen
+        auto it = std::find_if(_pendingSort.begin(), _pendingSort.end(),
+                               [child](const PendingChild& p) { return p.node == child; });
+        if (it == _pendingSort.end()) {
+            child->_awaitingSort = false;
+            return;
+        }
+        at = static_cast<size_t>(it - _pendingSort.begin());
+    }
+    if (at != _pendingSort.size() - 1) {
+        _pendingSort[at] = _pendingSort.back();
+        _pendingSort[at].node->_pendingIndex = static_cast<uint32_t>(at);
+    }
+    _pendingSort.pop_back();
+    child->_awaitingSort = false;
+}
+
 void Node::detachChild(Node* child, bool doCleanup) {
-    auto it = std::find(_children.begin(), _children.end(), child);
-    if (it == _children.end()) return;
+    if (indexOfChild(child) == _children.size()) return;
     if (child->_running) {
         child->onExitTransitionDidStart();
         child->onExit();
     }
     if (doCleanup) child->cleanup();
-    // Look again: the hooks may have changed the list.
-    it = std::find(_children.begin(), _children.end(), child);
-    if (it != _children.end()) {
-        const size_t at = static_cast<size_t>(it - _children.begin());
-        _children.erase(it);
+    // The hooks may have changed the list, or taken the child away themselves.
+    if (child->_parent != this) return;
+    const size_t at = indexOfChild(child);
+    if (at < _children.size()) {
+        _children.erase(_children.begin() + static_cast<long>(at));
         _childZ.erase(_childZ.begin() + static_cast<long>(at));
         if (at < _sortedCount) --_sortedCount;
     }
-    if (child->_awaitingSort) {
-        child->_awaitingSort = false;
-        auto pending = std::find_if(_pendingSort.begin(), _pendingSort.end(),
-                                    [child](const PendingChild& p) { return p.node == child; });
-        if (pending != _pendingSort.end()) _pendingSort.erase(pending);
-    }
+    if (child->_awaitingSort) dropPending(child);
     child->_parent = nullptr;
     child->release();
 }

@@ -215,6 +215,8 @@ protected:
             child->visit(fn);
     }
     void detachChild(Node* child, bool cleanup);
+    size_t indexOfChild(const Node* child) const;
+    void dropPending(Node* child);
     void setRunningRecursive(bool running);
 
     // Where a child stands in its parent's list: z, then order of arrival.
@@ -236,6 +238,7 @@ protected:
     bool _awaitingSort = false;  // as a child: its place in the parent's list is stale
     bool _running = false;
     bool _visible = true;
+    uint32_t _pendingIndex = 0;  // while awaiting sort: its entry in the parent's _pendingSort
     mutable std::vector<Node*> _children;
     // The z each child is listed under, beside it, so that keeping the list in
     // order reads no child that kept its place.
