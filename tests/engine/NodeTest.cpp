@@ -139,6 +139,36 @@ TEST_F(NodeTest, RemovalWithoutCleanupHoldsActionsUntilTheNodeIsBack) {
     EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
 }
 
+// A child whose exit hook takes itself away while its parent is removing it.
+class LeavesOnExit : public Node {
+public:
+    static LeavesOnExit* create() { return createAndInit<LeavesOnExit>(); }
+    void onExit() override {
+        Node::onExit();
+        if (getParent()) removeFromParent();
+    }
+};
+
+TEST_F(NodeTest, AChildItsOwnExitHookTakesAwayIsReleasedOnceAndTheListStaysWhole) {
+    Scene* scene = Scene::create();
+    director()->runWithScene(scene);
+    stepFrames(1);
+    Node* before = Node::create();
+    Node* after = Node::create();
+    RefPtr<LeavesOnExit> leaving(LeavesOnExit::create());
+    scene->addChild(before, 1);
+    scene->addChild(leaving.get(), 2);
+    scene->addChild(after, 3);
+    AutoreleasePool::drain();
+    ASSERT_EQ(leaving->getReferenceCount(), 2u);  // the scene's and the test's
+    leaving->setLocalZOrder(2);  // waiting for its new place as it goes
+    scene->removeChild(leaving.get());
+    EXPECT_EQ(leaving->getParent(), nullptr);
+    EXPECT_FALSE(leaving->isRunning());
+    EXPECT_EQ(leaving->getReferenceCount(), 1u);  // only the test's own hold is left
+    EXPECT_EQ(scene->getChildren(), (std::vector<Node*>{before, after}));
+}
+
 TEST_F(NodeTest, AutoreleasedNodesLiveUntilPoolDrainsUnlessRetained) {
     long before = Ref::liveObjects();
     Node* kept = Node::create();
