@@ -52,7 +52,8 @@ protected:
     }
     // In CI two seeds at 20 frames a second, and one at 10 (the desktop's
     // longest frame) in the slower sanitizer build; by hand AMV_SOAK_SEEDS=n
-    // runs n seeds and AMV_SOAK_FPS=60 steps as the device does.
+    // runs n seeds and AMV_SOAK_FPS=60 steps as the device does. Every other
+    // seed, the first included, tears the board down mid-fight.
 #if defined(__SANITIZE_ADDRESS__)
     static constexpr int kSeeds = 1, kFps = 10;
 #else
@@ -125,8 +126,10 @@ protected:
         return n;
     }
 
-    void soak(unsigned seed) {
-        SCOPED_TRACE(testing::Message() << "seed " << seed);
+    // With torn the board goes at the last tick, its spells in the air;
+    // otherwise the fight stops first and the spells land.
+    void soak(unsigned seed, bool torn) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed << (torn ? ", torn down mid-fight" : ""));
         engine::Random::shared().seed(seed);
         engine::Rand48::shared().seed(seed);
         waves = 0;
@@ -227,12 +230,14 @@ protected:
         EXPECT_GE(seen * 10, built * 8) << seen << " of " << built << " skills were cast";
         RecordProperty("longestFlagFrames", longestFlag);
 
-        // The fight over, every flag clears once the spells in the air land.
-        battle->battleState = BattleCounting;
-        board->allUnitToIdle();
-        stepSeconds(5.0f);
-        EXPECT_FALSE(board->earthquakeRunning);
-        EXPECT_FALSE(board->meteorRunning);
+        if (!torn) {
+            // The fight over, every flag clears once the spells in the air land.
+            battle->battleState = BattleCounting;
+            board->allUnitToIdle();
+            stepSeconds(5.0f);
+            EXPECT_FALSE(board->earthquakeRunning);
+            EXPECT_FALSE(board->meteorRunning);
+        }
 
         unhook.now();
         battle->removeFromParent();
@@ -245,8 +250,9 @@ protected:
 };
 
 TEST_F(SoakTest, EveryClassEverySkillAtDoubleSpeedForTheWholeClock) {
-    for (unsigned seed : seeds()) {
-        soak(seed);
+    const std::vector<unsigned> list = seeds();
+    for (size_t i = 0; i < list.size(); ++i) {
+        soak(list[i], i % 2 == 0);
         if (HasFatalFailure()) return;
     }
 }
