@@ -52,8 +52,9 @@ protected:
     }
     // In CI two seeds at 20 frames a second, and one at 10 (the desktop's
     // longest frame) in the slower sanitizer build; by hand AMV_SOAK_SEEDS=n
-    // runs n seeds and AMV_SOAK_FPS=60 steps as the device does. Every other
-    // seed, the first included, tears the board down mid-fight.
+    // runs n seeds and AMV_SOAK_FPS=60 steps as the device does. Seeds take
+    // turns: invading and torn down mid-fight, defending, defending and torn,
+    // invading.
 #if defined(__SANITIZE_ADDRESS__)
     static constexpr int kSeeds = 1, kFps = 10;
 #else
@@ -126,10 +127,12 @@ protected:
         return n;
     }
 
+    // The player invades a neutral castle, or defends its own against one.
     // With torn the board goes at the last tick, its spells in the air;
     // otherwise the fight stops first and the spells land.
-    void soak(unsigned seed, bool torn) {
-        SCOPED_TRACE(testing::Message() << "seed " << seed << (torn ? ", torn down mid-fight" : ""));
+    void soak(unsigned seed, bool defends, bool torn) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed << (defends ? ", defending" : ", invading")
+                                        << (torn ? ", torn down mid-fight" : ""));
         engine::Random::shared().seed(seed);
         engine::Rand48::shared().seed(seed);
         waves = 0;
@@ -138,8 +141,9 @@ protected:
         ud->gameDay = 60;  // every tower manned
         ud->monsterLevel = 300;
         for (int& level : ud->unitLevels) level = 300;
-        castle(2).durability = 100000000;  // the castle outlasts the clock
-        handOver(SidePlayerAttacks, 0, 2, 0, 0.5f);
+        const int defender = defends ? 0 : 2;
+        castle(defender).durability = 100000000;  // the castle outlasts the clock
+        handOver(defends ? SidePlayerDefends : SidePlayerAttacks, defends ? 2 : 0, defender, 0, 0.5f);
 
         stepFrames(1);
         resetCaches();
@@ -196,12 +200,12 @@ protected:
             // A group every five ticks, and more whenever a side runs thin.
             const size_t wave = static_cast<size_t>(tick / 5);
             if (tick % 5 == 0) {
-                if (wave < playerGroups.size()) deploy(playerGroups[wave], true, TeamPlayer);
-                if (wave < enemyGroups.size()) deploy(enemyGroups[wave], false, TeamEnemy);
+                if (wave < playerGroups.size()) deploy(playerGroups[wave], !defends, TeamPlayer);
+                if (wave < enemyGroups.size()) deploy(enemyGroups[wave], defends, TeamEnemy);
             }
             if (tick % 60 == 0 && tick > 60) {
-                if (board->aliveCount[0] < 8) deploy(playerGroups[static_cast<size_t>(tick / 60) % playerGroups.size()], true, TeamPlayer);
-                if (board->aliveCount[1] < 8) deploy(enemyGroups[static_cast<size_t>(tick / 60) % enemyGroups.size()], false, TeamEnemy);
+                if (board->aliveCount[0] < 8) deploy(playerGroups[static_cast<size_t>(tick / 60) % playerGroups.size()], !defends, TeamPlayer);
+                if (board->aliveCount[1] < 8) deploy(enemyGroups[static_cast<size_t>(tick / 60) % enemyGroups.size()], defends, TeamEnemy);
             }
             // Ample ether (rules that wait for 9000 fire), but for ten ticks in sixty
             // below the healer's 5000, so that it gathers too.
@@ -252,7 +256,7 @@ protected:
 TEST_F(SoakTest, EveryClassEverySkillAtDoubleSpeedForTheWholeClock) {
     const std::vector<unsigned> list = seeds();
     for (size_t i = 0; i < list.size(); ++i) {
-        soak(list[i], i % 2 == 0);
+        soak(list[i], (i + 1) / 2 % 2 == 1, i % 2 == 0);
         if (HasFatalFailure()) return;
     }
 }
