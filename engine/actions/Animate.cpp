@@ -35,6 +35,16 @@ void Animate::startWithTarget(Node* target) {
     if (!_sprite) logError("Animate: the target is not a sprite; nothing is shown");
 }
 
+void Animate::step(float dt) {
+    if (_done || _stopped) return;
+    _elapsed += dt;
+    const double d = _duration;
+    const bool finished = d <= 0.0 || _elapsed >= d - kTimeEpsilon;
+    if (finished) _done = true;
+    // As the interval's step: the end frame once t, rounded to a float, is 1.
+    showAt(_elapsed, finished || static_cast<float>(std::min(1.0, _elapsed / d)) >= 1.0f);
+}
+
 void Animate::update(float t) { showAt(static_cast<double>(t) * _duration, t >= 1.0f); }
 
 void Animate::updateElapsed(double elapsed, float t) { showAt(elapsed, t >= 1.0f); }

@@ -19,6 +19,8 @@ public:
     ~Animate() override;
 
     void startWithTarget(Node* target) override;
+    // The interval's step, with the frame shown straight from the elapsed time.
+    void step(float dt) override;
     void update(float t) override;
 
     Animation* getAnimation() const { return _animation; }
