@@ -300,8 +300,15 @@ size_t Node::indexOfChild(const Node* child) const {
         from = listed.arrival == 0 ? _sortedCount : listedUnder(listed.z);  // arrived since: at the end
         to = listed.arrival == 0 ? n : _sortedCount;
     }
-    for (size_t i = from; i < to; ++i)
-        if (_children[i] == child) return i;
+    if (to == n && from == _sortedCount) {
+        // Among the arrivals, from the newest: effects come and go within a
+        // few frames while the list may go unread, so its end is long.
+        for (size_t i = to; i > from; --i)
+            if (_children[i - 1] == child) return i - 1;
+    } else {
+        for (size_t i = from; i < to; ++i)
+            if (_children[i] == child) return i;
+    }
     // Not where its key says (cannot happen): look everywhere.
     return static_cast<size_t>(std::find(_children.begin(), _children.end(), child) - _children.begin());
 }
