@@ -162,6 +162,7 @@ protected:
         const auto enemyGroups = groupsOf(enemyClasses);
 
         std::map<int, int> lastSearch;  // by serial: the tick a unit was last free to choose
+        std::map<int, int> heldState, notDead;  // by serial: ticks in a row in a special state, at 0 hp
         int tick = 0;
         std::set<int> cast;  // class x 10 + skill, seen casting
         // Frames in a row a flag was seen set. The spells clear their flags in
@@ -215,6 +216,17 @@ protected:
             ASSERT_LE(quakeFrames, kFlagTicks * frames) << "earthquake flag held at tick " << tick;
             ASSERT_LE(meteorFrames, kFlagTicks * frames) << "meteor flag held at tick " << tick;
             for (Unit* u : board->units) {
+                // A frozen, shocked or hidden unit is out of the AI by right, but
+                // never for good; and no unit lives on at 0 hp.
+                const bool living = u->isExistUnit() && u->alive;
+                int& held = heldState[u->serial];
+                held = living && u->specialState != SpecialNone ? held + 1 : 0;
+                ASSERT_LE(held, kIdleTicks) << "class " << u->classId << " serial " << u->serial << " in state "
+                                            << u->specialState << " at tick " << tick;
+                int& dying = notDead[u->serial];
+                dying = living && u->hp <= 0 ? dying + 1 : 0;
+                ASSERT_LE(dying, 3) << "class " << u->classId << " serial " << u->serial << " alive at " << u->hp
+                                    << " hp at tick " << tick;
                 const int idle = tick - lastSearch[u->serial];
                 worstIdle = std::max(worstIdle, idle);
                 ASSERT_LE(idle, kIdleTicks) << "class " << u->classId << " serial " << u->serial << " action "
