@@ -25,7 +25,6 @@ const std::array<float, 5> BattleBoard::teamDamageFactors = {0.6f, 0.85f, 1.0f, 
 
 namespace {
 
-bool present(const Unit* u) { return u && u->isExistUnit(); }
 bool onBoardFighter(const Unit* u) { return present(u) && u->classId <= 600; }
 
 // A roll in [0.7 c, 1.3 c], truncated, at least 1.

@@ -19,7 +19,6 @@ namespace {
 constexpr int kFireBatch = 4;     // effect/fireFrameEff.png
 constexpr int kProtectBatch = 10; // effect/protect.png
 constexpr int kShockBatch = 16;   // effect/shockEffect.png
-bool present(const Unit* u) { return u && u->isExistUnit(); }
 }  // namespace
 
 engine::Sprite* BattleBoard::loopingSheetSprite(int batch, float frameSize, int columns, int frames, float delay) {

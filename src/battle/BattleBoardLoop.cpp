@@ -26,7 +26,6 @@ constexpr int kLastSkill = 20204;
 constexpr int kForcedMarch = 10;
 constexpr float kNear = 90.0f;
 
-bool present(const Unit* u) { return u && u->isExistUnit(); }
 bool onPlain(const Unit* u) { return u->tile && u->tile->tileKind == TilePlain; }
 bool frozen(const Unit* u) { return u->specialState == SpecialFrozen || u->specialState == SpecialFrozenHit; }
 

@@ -97,7 +97,6 @@ DirectionCodes directionCodes(const MapTile* tile) {
 
 const Vec2 kCodeSteps[8] = {{0, -6}, {-15, -3}, {-30, 0}, {-15, 3}, {0, 6}, {15, 3}, {30, 0}, {15, -3}};
 
-bool present(const Unit* u) { return u && u->isExistUnit(); }
 
 // Diamonds of a grid do not overlap, so only the cell a point rounds to and its
 // eight neighbours can hold it. q is relative to the tiles' own origin.

@@ -19,7 +19,6 @@ using Search = SkillActionTable::Search;
 using Effect = SkillActionTable::Effect;
 
 namespace {
-bool present(const Unit* u) { return u && u->isExistUnit(); }
 
 }  // namespace
 

@@ -18,7 +18,6 @@ using engine::Vec2;
 using Effect = SkillActionTable::Effect;
 
 namespace {
-bool present(const Unit* u) { return u && u->isExistUnit(); }
 bool fighter(const Unit* u) { return present(u) && u->classId <= 600; }
 bool living(const Unit* u) { return fighter(u) && u->alive; }
 }  // namespace

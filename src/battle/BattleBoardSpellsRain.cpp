@@ -14,7 +14,6 @@ using engine::RefPtr;
 using engine::Vec2;
 
 namespace {
-bool present(const Unit* u) { return u && u->isExistUnit(); }
 bool living(const Unit* u) { return present(u) && u->classId <= 600 && u->alive; }
 
 // (0.1 + 0.1 x a random 0..4) x f: the beat of the rains.

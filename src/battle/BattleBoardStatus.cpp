@@ -15,7 +15,6 @@
 using engine::Vec2;
 
 namespace {
-bool present(const Unit* u) { return u && u->isExistUnit(); }
 
 // A heal or damage roll in [low, high] of a base: one draw, truncated, at least 1.
 int rollBetween(float low, float high) {

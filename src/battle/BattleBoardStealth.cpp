@@ -17,7 +17,6 @@ using engine::RefPtr;
 using engine::Vec2;
 
 namespace {
-bool present(const Unit* u) { return u && u->isExistUnit(); }
 
 void setOpacityOf(engine::Node* n, int opacity) {
     if (n) n->setOpacity(static_cast<uint8_t>(opacity));

@@ -23,7 +23,6 @@ constexpr size_t kMaxDecoys = 10;
 constexpr int kDecoyTicks = 4;
 constexpr uint8_t kDecoyOpacity = 120;
 
-bool present(const Unit* u) { return u && u->isExistUnit(); }
 // On the board, alive and a fighter: who may summon.
 bool standing(const Unit* u) { return present(u) && u->alive && u->classId <= 600; }
 int depthAt(const Vec2& p) { return static_cast<int>(3000.0f - p.y); }

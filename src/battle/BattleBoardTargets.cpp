@@ -15,7 +15,6 @@ namespace {
 constexpr float kRangeUnit = 90.0f;
 constexpr float kAggroReach = 540.0f;
 
-bool present(const Unit* u) { return u && u->isExistUnit(); }
 bool frozen(const Unit* u) { return u->specialState == SpecialFrozen || u->specialState == SpecialFrozenHit; }
 
 int attackKindNow(const Unit* u) { return u->currentSkill > 0 ? u->skillAttackKind : u->normalAttackKind; }

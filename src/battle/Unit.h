@@ -254,3 +254,6 @@ private:
     void removeBodySprites();
     static void loadUnitSheet(const std::string& sheetFile);
 };
+
+// A unit that exists and stands on the board: what every delayed effect checks again.
+inline bool present(const Unit* u) { return u && u->isExistUnit(); }
