@@ -448,10 +448,14 @@ bool Node::isVisibleInHierarchy() const {
     return true;
 }
 
-void Node::setRunningRecursive(bool running) { _running = running; }
+void Node::setRunning(bool running) {
+    _running = running;
+    if (Director* director = Director::peekInstance())
+        if (ActionManager* actions = director->getActionManager()) actions->targetRunningChanged(this, running);
+}
 
 void Node::onEnter() {
-    _running = true;
+    setRunning(true);
     sortChildren();
     std::vector<Node*> children = _children;
     for (Node* c : children) c->onEnter();
@@ -470,7 +474,7 @@ void Node::onExitTransitionDidStart() {
 }
 
 void Node::onExit() {
-    _running = false;
+    setRunning(false);
     sortChildren();
     std::vector<Node*> children = _children;
     for (Node* c : children) c->onExit();

@@ -217,7 +217,7 @@ protected:
     void detachChild(Node* child, bool cleanup);
     size_t indexOfChild(const Node* child) const;
     void dropPending(Node* child);
-    void setRunningRecursive(bool running);
+    void setRunning(bool running);
 
     // Where a child stands in its parent's list: z, then order of arrival.
     struct ChildKey {
