@@ -448,14 +448,10 @@ bool Node::isVisibleInHierarchy() const {
     return true;
 }
 
-void Node::setRunning(bool running) {
-    _running = running;
-    if (Director* director = Director::peekInstance())
-        if (ActionManager* actions = director->getActionManager()) actions->targetRunningChanged(this, running);
-}
+void Node::setRunningRecursive(bool running) { _running = running; }
 
 void Node::onEnter() {
-    setRunning(true);
+    _running = true;
     sortChildren();
     std::vector<Node*> children = _children;
     for (Node* c : children) c->onEnter();
@@ -474,7 +470,7 @@ void Node::onExitTransitionDidStart() {
 }
 
 void Node::onExit() {
-    setRunning(false);
+    _running = false;
     sortChildren();
     std::vector<Node*> children = _children;
     for (Node* c : children) c->onExit();

@@ -217,7 +217,7 @@ protected:
     void detachChild(Node* child, bool cleanup);
     size_t indexOfChild(const Node* child) const;
     void dropPending(Node* child);
-    void setRunning(bool running);
+    void setRunningRecursive(bool running);
 
     // Where a child stands in its parent's list: z, then order of arrival.
     struct ChildKey {

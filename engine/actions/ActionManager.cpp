@@ -110,7 +110,6 @@ void ActionManager::addAction(Action* action, Node* target) {
         _index.insert(target, static_cast<uint32_t>(_entries.size()));
         entry = &_entries.emplace_back();
         entry->target = target;
-        entry->running = target->isRunning();
         if (!_spareSlots.empty()) {
             entry->slots = std::move(_spareSlots.back());
             _spareSlots.pop_back();
@@ -224,10 +223,6 @@ void ActionManager::keepCurrentActionThroughCleanup() {
     }
 }
 
-void ActionManager::targetRunningChanged(const Node* target, bool running) {
-    if (Entry* e = findEntry(target)) e->running = running;
-}
-
 void ActionManager::removeAllActionsFromTarget(Node* target) {
     const uint32_t ei = _index.find(target);
     if (ei == EntryIndex::kNone) return;
@@ -299,16 +294,13 @@ void ActionManager::update(float dt) {
                 if (s.action) __builtin_prefetch(s.action->_runningChild);
         Node* target = _entries[ei].target;
         if (_entries[ei].live == 0) continue;
-        // Held, not retained: a step that drops the node's last reference must
-        // not free it before its remaining actions are passed over, but the
-        // pass itself need not touch the node.
-        Ref::holdLastRelease(target);
+        target->retain();
         const size_t actionCount = _entries[ei].slots.size();
         for (size_t ai = 0; ai < actionCount; ++ai) {
             const Slot slot = _entries[ei].slots[ai];
             Action* action = slot.action;
             if (!action || slot.createdFrame >= frame) continue;
-            if (!_entries[ei].running && !action->_detached) continue;
+            if (!target->isRunning() && !action->_detached) continue;
             action->retain();
             Action* outer = _current;
             _current = action;
@@ -333,7 +325,7 @@ void ActionManager::update(float dt) {
             }
             action->release();
         }
-        Ref::endHold();
+        target->release();
     }
     --_busy;
     compact();

@@ -34,10 +34,6 @@ public:
     // it go on while its node is detached.
     void keepCurrentActionThroughCleanup();
 
-    // Node enter and exit report here, so the frame pass reads a node's running
-    // state from its entry, not from the node.
-    void targetRunningChanged(const Node* target, bool running);
-
 private:
     // What the frame loop needs to pass over an action sits in the slot itself,
     // so slots that have nothing to do this frame touch no action memory.
@@ -49,7 +45,6 @@ private:
         Node* target = nullptr;
         uint32_t live = 0;
         bool retained = false;  // only while an action runs on after a remove-self
-        bool running = false;   // the node's isRunning(), kept by targetRunningChanged
         std::vector<Slot> slots;
     };
 

@@ -19,35 +19,12 @@ Ref::~Ref() { --gLive; }
 
 long Ref::liveObjects() { return gLive.load(); }
 
-namespace {
-Ref* gHeld = nullptr;
-bool gHeldDropped = false;
-}  // namespace
-
-void Ref::holdLastRelease(Ref* object) {
-    gHeld = object;
-    gHeldDropped = false;
-}
-
-void Ref::endHold() {
-    Ref* held = gHeld;
-    const bool dropped = gHeldDropped;
-    gHeld = nullptr;
-    gHeldDropped = false;
-    if (dropped && held->_referenceCount == 0) delete held;
-}
-
 void Ref::releaseLast() {
     if (_referenceCount == 0) {
         logError("Ref::release: reference count is already 0; ignored");
         return;
     }
-    if (--_referenceCount != 0) return;
-    if (this == gHeld) {
-        gHeldDropped = true;
-        return;
-    }
-    delete this;
+    if (--_referenceCount == 0) delete this;
 }
 
 Ref* Ref::autorelease() {

@@ -29,13 +29,6 @@ public:
     // Number of engine objects alive; tests use it to see what a scene left behind.
     static long liveObjects();
 
-    // The action pass steps a node's actions without a reference of its own, so
-    // that it need not touch the node: while held, a last release of that object
-    // leaves it alive at count 0 until endHold, which deletes it unless it was
-    // retained again meanwhile. One object at a time.
-    static void holdLastRelease(Ref* object);
-    static void endHold();
-
 protected:
     Ref();
 
