@@ -77,4 +77,67 @@ TEST_F(ActionManagerTest, StopThatFreesAnotherBusyNodeStillStopsEveryAction) {
     for (int i = 0; i < 30; ++i) director()->mainLoop(1.0f / 60);
     EXPECT_EQ(ticks, 0);
 }
+// A node that leaves the scene in the middle of the action pass must not step
+// for the rest of it, nor while away; one that comes back steps again from the
+// same pass on.
+TEST_F(ActionManagerTest, ANodeLeavingAndComingBackMidPassStepsOnlyWhileInTheScene) {
+    Scene* scene = Scene::create();
+    director()->runWithScene(scene);
+    director()->mainLoop(1.0f / 60);
+    Node* first = Node::create();
+    scene->addChild(first);
+    Node* other = Node::create();
+    scene->addChild(other);
+    RefPtr<Node> hold(other);
+    int frame = 0;
+    first->runAction(RepeatForever::create(CallFunc::create([&] {
+        ++frame;
+        if (frame == 3) other->removeFromParentAndCleanup(false);
+        if (frame == 5) scene->addChild(other);
+    })));
+    int ticks = 0;
+    other->runAction(RepeatForever::create(CallFunc::create([&ticks] { ++ticks; })));
+    const int expected[] = {1, 2, 2, 2, 3, 4};
+    for (int want : expected) {
+        director()->mainLoop(1.0f / 60);
+        EXPECT_EQ(ticks, want) << "after pass " << frame;
+    }
+}
+// A callback that lets go of the last reference to its own node: the node stays
+// usable until the callback returns and is freed once the pass has passed over
+// its other actions, unless it was taken in elsewhere meanwhile.
+TEST_F(ActionManagerTest, LastReferenceDroppedInsideAPassFreesTheNodeAfterItsActions) {
+    struct Case {
+        bool takenElsewhere;
+        bool destroyed;
+        bool laterActionRan;
+    };
+    Scene* scene = Scene::create();
+    director()->runWithScene(scene);
+    director()->mainLoop(1.0f / 60);
+    for (const Case c : {Case{false, true, false}, Case{true, false, true}}) {
+        Node* shelf = Node::create();
+        scene->addChild(shelf);
+        bool destroyed = false;
+        Tracked* n = createAndInit<Tracked>();
+        n->destroyed = &destroyed;
+        scene->addChild(n);
+        director()->mainLoop(1.0f / 60);  // the pool lets go: only the scene holds the node
+        bool aliveInCallback = false;
+        n->runAction(CallFuncN::create([&](Node* self) {
+            self->removeFromParentAndCleanup(false);
+            if (c.takenElsewhere) shelf->addChild(self);
+            aliveInCallback = !destroyed;
+            self->setTag(7);  // still a whole node here
+        }));
+        bool ran = false;
+        n->runAction(CallFunc::create([&ran] { ran = true; }));
+        director()->mainLoop(1.0f / 60);
+        EXPECT_TRUE(aliveInCallback) << c.takenElsewhere;
+        EXPECT_EQ(destroyed, c.destroyed) << c.takenElsewhere;
+        EXPECT_EQ(ran, c.laterActionRan) << c.takenElsewhere;
+        shelf->removeFromParent();  // frees a node taken in there, while `destroyed` still exists
+        EXPECT_TRUE(destroyed);
+    }
+}
 }  // namespace
