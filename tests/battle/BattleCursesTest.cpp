@@ -35,8 +35,6 @@ protected:
         u->classId = classId;
         return u;
     }
-    void run(float seconds) { stepFrames(static_cast<int>(seconds * 60.0f + 0.5f)); }
-
     std::vector<engine::Sprite*> spritesOf(const std::string& texture) const {
         std::vector<engine::Sprite*> out;
         for (engine::Node* n : board->getChildren())

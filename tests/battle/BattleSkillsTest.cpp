@@ -29,8 +29,6 @@ protected:
         for (Unit* t : u->skillTargets) s.insert(t);
         return s;
     }
-    // Plays frames until t seconds have passed.
-    void run(float seconds) { stepFrames(static_cast<int>(seconds * 60.0f + 0.5f)); }
 };
 
 TEST_F(SkillsTest, TableDispatchSlotDelayAndCirclePerClassAndSkill) {

@@ -50,8 +50,6 @@ protected:
             if (std::abs(d.low - low) < 0.01 && std::abs(d.high - high) < 0.01) out.push_back(d);
         return out;
     }
-    void run(float seconds) { stepFrames(static_cast<int>(seconds * 60.0f + 0.5f)); }
-
     Unit* caster = nullptr;
 };
 

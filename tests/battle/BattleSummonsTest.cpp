@@ -23,8 +23,6 @@ protected:
         board->soundLimit = 100000;
     }
 
-    void run(float seconds) { stepFrames(static_cast<int>(seconds * 60.0f + 0.5f)); }
-
     // The units on the board that a caster brought, in board order.
     std::vector<Unit*> broughtBy(const Unit* caster) const {
         std::vector<Unit*> found;

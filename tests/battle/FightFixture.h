@@ -71,6 +71,9 @@ protected:
         return result;
     }
 
+    // Plays frames at 60 a second until t seconds have passed.
+    void run(float seconds) { stepFrames(static_cast<int>(seconds * 60.0f + 0.5f)); }
+
     // Frames until the verdict; perFrame places waves and says whether any is left.
     int runToEnd(const std::function<bool()>& perFrame, int maxFrames) {
         for (int i = 0; i < maxFrames && !result; ++i) {
