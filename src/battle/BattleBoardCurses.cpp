@@ -28,12 +28,6 @@ Vec2 facingOffset(const Unit* u, const Vec2 (&byDirection)[4]) {
 
 }  // namespace
 
-int BattleBoard::attackValue(const Unit* u) {
-    const bool magical =
-        (u->currentSkill <= 0 && u->magicNormalAttack == 1) || (u->currentSkill > 0 && u->magicSkillAttack == 1);
-    return magical ? u->matt : u->att;
-}
-
 // --- sunken spikes ---------------------------------------------------------------------------
 
 void BattleBoard::spikeStrike(Unit* caster, Unit* target, bool spikes) {

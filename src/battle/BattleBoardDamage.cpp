@@ -27,12 +27,6 @@ namespace {
 
 bool onBoardFighter(const Unit* u) { return present(u) && u->classId <= 600; }
 
-// A roll in [0.7 c, 1.3 c], truncated, at least 1.
-int roll(float c) {
-    const int v = static_cast<int>(engine::Random::shared().randReal(0.7f * c, 1.3f * c));
-    return std::max(1, v);
-}
-
 bool isMagicalHit(const Unit* attacker, int skill) {
     return (attacker->magicNormalAttack == 1 && skill < 1) || (attacker->magicSkillAttack == 1 && skill > 0);
 }
@@ -154,6 +148,8 @@ void BattleBoard::toAttackTurretAction(engine::Node*, Unit* turret) {
     turret->frameCounter = 0;
 }
 
+int BattleBoard::attackValue(const Unit* u) { return isMagicalHit(u, u->currentSkill) ? u->matt : u->att; }
+
 // --- the hit --------------------------------------------------------------------------
 
 void BattleBoard::attackImpact(Unit* attacker, Unit* target, int skill) {
@@ -170,7 +166,7 @@ void BattleBoard::attackImpact(Unit* attacker, Unit* target, int skill) {
         makeFireObject(target->getPosition(), engine::Random::shared().randInt(2, 6), 2, target->isSideTowerOnTile());
     }
     if (attacker->hidden) c = static_cast<float>(static_cast<int>(c * 1.2f));
-    float g = static_cast<float>(roll(c));
+    float g = static_cast<float>(spellRoll(c));
 
     auto knockBack = [&] { knockbackDamage(attacker, target, static_cast<int>(0.5f * g)); };
     auto poison = [&] {
@@ -276,7 +272,7 @@ void BattleBoard::cannonImpact(engine::Node* ball, Unit* shooter, int kind) {
         if (hit >= limit) break;
         if (!u->alive || u->team == shooter->team) continue;
         if (trueDistance(point, u->getOriginPosition()) >= radius) continue;
-        damageProcessUnit(shooter, u, roll(static_cast<float>(shooter->att)));
+        damageProcessUnit(shooter, u, spellRoll(static_cast<float>(shooter->att)));
         if (shooter->classId == 13 && kind == 2) drawBuffUnit(u, BuffPoison, 10);
         ++hit;
     }
@@ -285,7 +281,7 @@ void BattleBoard::cannonImpact(engine::Node* ball, Unit* shooter, int kind) {
         if (trueDistance(point, w->getOriginPosition()) >= radius) continue;
         const float a = shooter->classId == ClassHeroCaster ? static_cast<float>(static_cast<int>(shooter->att * 1.5f))
                                                              : static_cast<float>(shooter->att / 4);
-        damageProcessUnit(shooter, w, roll(a));
+        damageProcessUnit(shooter, w, spellRoll(a));
         break;
     }
     if ((shooter->classId == 13 && kind == 3) || (shooter->classId == 69 && kind == 1)) {
