@@ -18,9 +18,6 @@ using engine::Vec2;
 
 namespace {
 
-bool fighter(const Unit* u) { return present(u) && u->classId <= 600; }
-bool livingFighter(const Unit* u) { return fighter(u) && u->alive; }
-
 // By direction 0..3; any other facing starts at the offset base alone.
 Vec2 facingOffset(const Unit* u, const Vec2 (&byDirection)[4]) {
     return u->direction >= 0 && u->direction < 4 ? byDirection[u->direction] : Vec2();

@@ -25,7 +25,6 @@ const std::array<float, 5> BattleBoard::teamDamageFactors = {0.6f, 0.85f, 1.0f, 
 
 namespace {
 
-bool onBoardFighter(const Unit* u) { return present(u) && u->classId <= 600; }
 
 bool isMagicalHit(const Unit* attacker, int skill) {
     return (attacker->magicNormalAttack == 1 && skill < 1) || (attacker->magicSkillAttack == 1 && skill > 0);
@@ -68,7 +67,7 @@ Delivery deliveryOf(int classId) {
 // --- attack starts ----------------------------------------------------------------
 
 void BattleBoard::toAttackAction(engine::Node*, Unit* attacker) {
-    if (!onBoardFighter(attacker)) return;
+    if (!fighter(attacker)) return;
     const float f = dataManager->battleSpeedFactor;
     if (attacker->bodySprite) attacker->bodySprite->stopAllActions();
     attacker->stopAllActions();
@@ -120,7 +119,7 @@ void BattleBoard::toAttackAction(engine::Node*, Unit* attacker) {
 }
 
 void BattleBoard::toAttackTurretAction(engine::Node*, Unit* turret) {
-    if (!onBoardFighter(turret)) return;
+    if (!fighter(turret)) return;
     const float f = dataManager->battleSpeedFactor;
     if (turret->bodySprite) turret->bodySprite->stopAllActions();
     turret->stopAllActions();
@@ -153,7 +152,7 @@ int BattleBoard::attackValue(const Unit* u) { return isMagicalHit(u, u->currentS
 // --- the hit --------------------------------------------------------------------------
 
 void BattleBoard::attackImpact(Unit* attacker, Unit* target, int skill) {
-    if (!onBoardFighter(attacker) || !onBoardFighter(target)) return;
+    if (!fighter(attacker) || !fighter(target)) return;
     float c = static_cast<float>(isMagicalHit(attacker, skill) ? attacker->matt : attacker->att);
 
     if (attacker->classId == ClassMeister && attacker->mounted && attacker->mountUnit) {
@@ -244,7 +243,7 @@ void BattleBoard::fadingBlast(Unit* at) {
 }
 
 void BattleBoard::cannonImpact(engine::Node* ball, Unit* shooter, int kind) {
-    if (!ball || !onBoardFighter(shooter)) return;
+    if (!ball || !fighter(shooter)) return;
     const float f = dataManager->battleSpeedFactor;
     Vec2 point = ball->getPosition();
     MapTile* under = getCurrentTileAtPos(point, false);
@@ -442,9 +441,9 @@ void BattleBoard::thaw(Unit* unit) {
 }
 
 void BattleBoard::headShot(Unit* attacker) {
-    if (!onBoardFighter(attacker) || !attacker->alive) return;
+    if (!fighter(attacker) || !attacker->alive) return;
     Unit* target = attacker->target;
-    if (!onBoardFighter(target) || !target->alive || target == attacker) return;
+    if (!fighter(target) || !target->alive || target == attacker) return;
     const int e = engine::Random::shared().randInt(0, 100);
     int amount = 0;
     if (Unit::isGiantBoss(target->classId)) {
@@ -465,7 +464,7 @@ void BattleBoard::headShot(Unit* attacker) {
 }
 
 void BattleBoard::knockbackDamage(Unit* attacker, Unit* target, int damage) {
-    if (!onBoardFighter(attacker) || !onBoardFighter(target)) return;
+    if (!fighter(attacker) || !fighter(target)) return;
     if (!target->tile || target->tile->tileKind != TilePlain) return;
     target->knockbackPending = 1;
     const Vec2 behind = knuckbackPosAtStart(attacker->getPosition(), target->getPosition());
@@ -498,7 +497,7 @@ void BattleBoard::toDamageAction(engine::Node*, Unit* victim) {
         return;
     }
     Unit* attacker = victim->currentAttMeUnit;
-    if (!onBoardFighter(attacker) || !victim->bodySprite) return;
+    if (!fighter(attacker) || !victim->bodySprite) return;
     if (victim->alive) {
         const int s = victim->actionState;
         if (attacker->currentSkill == 0 && s >= ActionAttacking && s != ActionDying) return;

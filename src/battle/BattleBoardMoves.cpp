@@ -14,7 +14,6 @@ using engine::RefPtr;
 using engine::Vec2;
 
 namespace {
-bool livingFighter(const Unit* u) { return present(u) && u->alive && u->classId <= 600; }
 
 // One tile step toward the facing.
 Vec2 facingStep(int direction) {

@@ -18,8 +18,6 @@ using engine::Vec2;
 using Effect = SkillActionTable::Effect;
 
 namespace {
-bool fighter(const Unit* u) { return present(u) && u->classId <= 600; }
-bool living(const Unit* u) { return fighter(u) && u->alive; }
 }  // namespace
 
 // --- shared pieces ----------------------------------------------------------------------
@@ -142,7 +140,7 @@ void BattleBoard::drawFrozen(engine::Node*, Unit* c) {
 }
 
 void BattleBoard::attackIceImpact(Unit* t, Unit* c) {
-    if (!living(t) || !living(c) || t == c) return;
+    if (!livingFighter(t) || !livingFighter(c) || t == c) return;
     float base = static_cast<float>(c->matt);
     if (c->hidden) {
         base *= 2.0f;
@@ -179,7 +177,7 @@ void BattleBoard::breathStart(engine::Node* node, Unit* c) {
     const engine::RefVector<Unit> targets = c->skillTargets;
     for (Unit* t : targets) {
         if (!c->alive) break;
-        if (!living(t)) continue;
+        if (!livingFighter(t)) continue;
         engine::Sprite* decal = engine::Sprite::create("effect/fireGround.png");
         if (!decal) continue;
         decal->setBlendFunc(engine::BlendFunc::ADDITIVE);
@@ -205,5 +203,5 @@ void BattleBoard::breathStart(engine::Node* node, Unit* c) {
 void BattleBoard::toBreathDamage(Unit* c, Unit* t) {
     if (!fighter(t)) return;
     drawEffect(EffectFireBomb5, t->getPosition(), 10000.0f - t->getPositionY(), 1, 1.0f, 1.0f, 1.0f);
-    if (living(c) && t->alive) damageProcessUnit(c, t, spellRoll(1.5f * static_cast<float>(c->matt)));
+    if (livingFighter(c) && t->alive) damageProcessUnit(c, t, spellRoll(1.5f * static_cast<float>(c->matt)));
 }

@@ -17,7 +17,6 @@ using engine::Vec2;
 namespace {
 constexpr int kFireBomb4Batch = 12;  // effect/fireBomb4.png among the effect batches
 
-bool fighter(const Unit* u) { return present(u) && u->classId <= 600; }
 }  // namespace
 
 // --- the casts --------------------------------------------------------------------------------

@@ -14,7 +14,6 @@ using engine::RefPtr;
 using engine::Vec2;
 
 namespace {
-bool living(const Unit* u) { return present(u) && u->classId <= 600 && u->alive; }
 
 // (0.1 + 0.1 x a random 0..4) x f: the beat of the rains.
 float rainBeat(float f) { return (0.1f + 0.1f * static_cast<float>(engine::Random::shared().randInt(0, 4))) * f; }
@@ -28,7 +27,7 @@ void BattleBoard::drawProminences(engine::Node*, Unit* c) { drawRain(c, true); }
 
 void BattleBoard::drawRain(Unit* c, bool fire) {
     earthquakeRunning = true;
-    if (!living(c)) {
+    if (!livingFighter(c)) {
         // Skipped: the flag must not outlive the spell.
         earthquakeRunning = false;
         return;
@@ -39,7 +38,7 @@ void BattleBoard::drawRain(Unit* c, bool fire) {
     bool started = false;
     const engine::RefVector<Unit> targets = c->skillTargets;
     for (Unit* t : targets) {
-        if (!living(t)) continue;
+        if (!livingFighter(t)) continue;
         engine::ParticleSystem* cloud =
             engine::ParticleSystemQuad::create(fire ? "particle/prominences.plist" : "particle/smokeEffect.plist");
         if (!cloud) continue;
@@ -69,7 +68,7 @@ void BattleBoard::drawRain(Unit* c, bool fire) {
 }
 
 void BattleBoard::toDrawRockUnit(Unit* c, Unit* t, float power) {
-    if (!earthquakeRunning || !living(c) || !living(t)) return;
+    if (!earthquakeRunning || !livingFighter(c) || !livingFighter(t)) return;
     const float f = dataManager->battleSpeedFactor;
     engine::Random& random = engine::Random::shared();
     engine::Sprite* rock = engine::Sprite::create("effect/rockSpr.png");
@@ -97,14 +96,14 @@ void BattleBoard::toDrawRockUnit(Unit* c, Unit* t, float power) {
 }
 
 void BattleBoard::toAfterEarthDamage(Unit* c, Unit* t, float power) {
-    if (!living(c) || !living(t)) return;
+    if (!livingFighter(c) || !livingFighter(t)) return;
     const int damage = spellRoll(power);
     damageProcessUnit(c, t, damage);
     castleChip(c, damage / 10);
 }
 
 void BattleBoard::toAfterProminrncesEff(engine::Node* particle, Unit* c, Unit* t, float power) {
-    if (!earthquakeRunning || !living(c) || !living(t)) return;
+    if (!earthquakeRunning || !livingFighter(c) || !livingFighter(t)) return;
     const float f = dataManager->battleSpeedFactor;
     const float first = rainBeat(f);
     const float second = rainBeat(f);
@@ -124,7 +123,7 @@ void BattleBoard::toAfterProminrncesEff(engine::Node* particle, Unit* c, Unit* t
 
 void BattleBoard::drawMeteor(engine::Node*, Unit* c) {
     meteorRunning = true;
-    if (!living(c)) {
+    if (!livingFighter(c)) {
         meteorRunning = false;
         return;
     }
@@ -172,11 +171,11 @@ void BattleBoard::drawMeteorEnd(engine::Node* meteor, Unit* c) {
     } else if (MapTile* tile = getTileAtXY(23, 6)) {
         point = tile->basePos + boardOffset;
     }
-    if (living(c)) {
+    if (livingFighter(c)) {
         const engine::RefVector<Unit> targets = c->skillTargets;
         for (Unit* t : targets) {
             if (!c->alive) break;
-            if (!living(t)) continue;
+            if (!livingFighter(t)) continue;
             damageProcessUnit(c, t, spellRoll(2.6f * static_cast<float>(c->matt)));
             const Vec2 at = t->getPosition();
             runAction(engine::Sequence::create(engine::DelayTime::create(random.randReal(0.1f, 0.4f)),

@@ -15,8 +15,6 @@ using engine::RefPtr;
 using engine::Vec2;
 
 namespace {
-bool fighter(const Unit* u) { return present(u) && u->classId <= 600; }
-bool living(const Unit* u) { return fighter(u) && u->alive; }
 
 // Where a shot leaves the body, by facing 0..3.
 Vec2 byFacing(const Unit* u, const Vec2 (&offsets)[4]) {
@@ -27,7 +25,7 @@ Vec2 byFacing(const Unit* u, const Vec2 (&offsets)[4]) {
 // --- balls and bombs ----------------------------------------------------------------------------
 
 void BattleBoard::launchSpellBall(const std::string& file, Unit* c, bool energy) {
-    if (!fighter(c) || !living(c->target)) return;
+    if (!fighter(c) || !livingFighter(c->target)) return;
     const float f = dataManager->battleSpeedFactor;
     RefPtr<Unit> caster(c);
     RefPtr<Unit> target(c->target);
@@ -51,13 +49,13 @@ void BattleBoard::launchSpellBall(const std::string& file, Unit* c, bool energy)
 }
 
 void BattleBoard::drawEnergyBall(engine::Node*, Unit* c) {
-    if (!fighter(c) || !living(c->target)) return;
+    if (!fighter(c) || !livingFighter(c->target)) return;
     launchSpellBall("particle/energyBall.plist", c, true);
     playSmallBombSound();
 }
 
 void BattleBoard::drawEnergyThreeBall(engine::Node*, Unit* c) {
-    if (!fighter(c) || !living(c->target)) return;
+    if (!fighter(c) || !livingFighter(c->target)) return;
     static const char* const kBalls[3] = {"particle/energyBall.plist", "particle/bloodEff.plist",
                                           "particle/fireBallEff.plist"};
     const float f = dataManager->battleSpeedFactor;
@@ -136,7 +134,7 @@ void BattleBoard::drawCarpetBombing(engine::Node*, Unit* c) {
     RefPtr<Unit> held(c);
     const engine::RefVector<Unit> targets = c->skillTargets;
     for (Unit* t : targets) {
-        if (!living(t) || t->hidden) continue;
+        if (!livingFighter(t) || t->hidden) continue;
         const Vec2 e = t->getPosition() + Vec2(0.0f, 24.0f);
         const float l = trueDistance(muzzle, e);
         float tx = static_cast<float>(random.randInt(-220, 220));

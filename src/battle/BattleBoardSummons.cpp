@@ -23,8 +23,6 @@ constexpr size_t kMaxDecoys = 10;
 constexpr int kDecoyTicks = 4;
 constexpr uint8_t kDecoyOpacity = 120;
 
-// On the board, alive and a fighter: who may summon.
-bool standing(const Unit* u) { return present(u) && u->alive && u->classId <= 600; }
 int depthAt(const Vec2& p) { return static_cast<int>(3000.0f - p.y); }
 }  // namespace
 
@@ -65,7 +63,7 @@ void BattleBoard::placeSummon(Unit* s, bool attackFacing, int smokeZ) {
 // --- the meister ----------------------------------------------------------------------------
 
 void BattleBoard::setTurret(engine::Node*, Unit* m) {
-    if (!standing(m)) return;
+    if (!livingFighter(m)) return;
     playEffectSound("sound/se_mechanical.wav");
     Unit* turret = makeSummon(ClassTurret, m, m->goalPos, m->level, nextSerial++);
     if (!turret) return;
@@ -76,7 +74,7 @@ void BattleBoard::setTurret(engine::Node*, Unit* m) {
 }
 
 void BattleBoard::makeBattleMachine(engine::Node*, Unit* m) {
-    if (!standing(m)) return;
+    if (!livingFighter(m)) return;
     playEffectSound("sound/se_mechanical.wav");
     Unit* machine = makeSummon(ClassBattleMachine, m, m->goalPos, m->level, nextSerial++);
     if (!machine) return;
@@ -85,7 +83,7 @@ void BattleBoard::makeBattleMachine(engine::Node*, Unit* m) {
 }
 
 void BattleBoard::makeCastleMachine(engine::Node*, Unit* m) {
-    if (!standing(m)) return;
+    if (!livingFighter(m)) return;
     playEffectSound("sound/se_mechanical.wav");
     // The rider's serial; never on the board itself.
     Unit* machine = makeSummon(ClassCastleMachine, m, m->getPosition(), m->level, m->serial);
@@ -101,7 +99,7 @@ void BattleBoard::makeCastleMachine(engine::Node*, Unit* m) {
 // --- minions and undead -----------------------------------------------------------------------
 
 void BattleBoard::recallMop(engine::Node*, Unit* c) {
-    if (!standing(c)) return;
+    if (!livingFighter(c)) return;
     const int minion = SummonTable::minionOf(c->classId);
     if (minion == 0) {
         engine::logWarning("BattleBoard: class %d has no minion; nothing summoned", c->classId);
@@ -116,7 +114,7 @@ void BattleBoard::recallMop(engine::Node*, Unit* c) {
 }
 
 void BattleBoard::makeUndeadImpact(Unit* n, int skill) {
-    if (!standing(n)) return;
+    if (!livingFighter(n)) return;
     const int undead = SummonTable::undeadOf(skill);
     if (undead == 0) {
         engine::logWarning("BattleBoard: necromancer skill %d raises nothing", skill);
@@ -139,7 +137,7 @@ void BattleBoard::makeUndeadImpact(Unit* n, int skill) {
 // --- phantom decoys ------------------------------------------------------------------------------
 
 void BattleBoard::decoyAttack(engine::Node*, Unit* g) {
-    if (!standing(g)) return;
+    if (!livingFighter(g)) return;
     const int level = std::min(g->level, 1);
     engine::RefVector<Unit> made;  // holds the candidates until they are placed or dropped
     const engine::RefVector<Unit> snapshot = units;

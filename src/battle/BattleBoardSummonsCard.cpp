@@ -21,12 +21,11 @@ constexpr int kDragonFrames = 20;
 const char* const kCardFrames[4] = {"summon_fairy.png", "summon_shiba.png", "summon_kirin.png", "summon_dragon.png"};
 
 // On the board with a fighter's class; the card need not find it alive.
-bool onTheBoard(const Unit* u) { return u && u->isExistUnit() && u->classId < 601; }
 bool knownCard(int kind) { return kind >= 1 && kind <= 4; }
 }  // namespace
 
 void BattleBoard::showSummonCardEffect(Unit* summoner, int kind, const Vec2& point) {
-    if (!onTheBoard(summoner)) return;
+    if (!fighter(summoner)) return;
     if (!knownCard(kind)) {
         engine::logWarning("BattleBoard: no summon card %d; nothing shown", kind);
         return;
@@ -75,7 +74,7 @@ void BattleBoard::showSummonCardEffect(Unit* summoner, int kind, const Vec2& poi
 }
 
 void BattleBoard::endShowCardEffUnit(Unit* summoner, int kind) {
-    if (!onTheBoard(summoner)) return;
+    if (!fighter(summoner)) return;
     switch (kind) {
     case 1: healImpact(summoner, summoner); return;
     case 2: drawFrozen(summoner, summoner); return;

@@ -257,3 +257,6 @@ private:
 
 // A unit that exists and stands on the board: what every delayed effect checks again.
 inline bool present(const Unit* u) { return u && u->isExistUnit(); }
+// A present unit that fights (no wall, castle or hero caster).
+inline bool fighter(const Unit* u) { return present(u) && u->classId <= 600; }
+inline bool livingFighter(const Unit* u) { return fighter(u) && u->alive; }
