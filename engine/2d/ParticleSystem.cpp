@@ -1,7 +1,9 @@
 #include "engine/2d/ParticleSystem.h"
 
 #include <cmath>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileAccess.h"
@@ -21,29 +23,43 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
     if (!Node::init()) return false;
     _file = plistFile;
     // Battles create the same few effects thousands of times: keep what each
-    // readable file said until the archive or the roots change. Missing and
-    // damaged files are not kept, so they log and record at every creation.
+    // file said, or that nothing had it, until the archive or the roots
+    // change. A remembered miss still warns and records at every creation;
+    // damaged files are not kept, so they log their fault every time.
     struct Parsed {
         unsigned long long generation = 0;
+        bool missing = false;
         double seconds = NAN;
         float life = 0.0f;
     };
     static std::unordered_map<std::string, Parsed> cache;
-    const unsigned long long generation = FileAccess::shared().lookupGeneration();
+    FileAccess& files = FileAccess::shared();
+    const unsigned long long generation = files.lookupGeneration();
     auto hit = cache.find(plistFile);
-    if (hit == cache.end() || hit->second.generation != generation) {
+    if (hit != cache.end() && hit->second.generation == generation && hit->second.missing) {
+        files.recordMiss(plistFile);
+        hit = cache.end();
+    } else if (hit == cache.end() || hit->second.generation != generation) {
         if (hit != cache.end()) cache.erase(hit);
         hit = cache.end();
-        PlistValue root = PropertyList::readFile(plistFile);
+        std::vector<unsigned char> data;
+        FileAccess::Lookup found = files.lookup(plistFile, data);
+        PlistValue root;
+        if (found == FileAccess::Lookup::Read)
+            root = PropertyList::parse(
+                std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), plistFile);
+        Parsed parsed;
+        parsed.generation = generation;
         if (root.isDict()) {
-            Parsed parsed;
-            parsed.generation = generation;
             const PlistValue* duration = root.find("duration");
             parsed.seconds = duration ? duration->asNumber(NAN) : NAN;
             const PlistValue* life = root.find("particleLifespan");
             double lifespan = life ? life->asNumber(0.0) : 0.0;
             parsed.life = std::isfinite(lifespan) ? static_cast<float>(lifespan) : 0.0f;
             hit = cache.emplace(plistFile, parsed).first;
+        } else if (found == FileAccess::Lookup::Missing) {
+            parsed.missing = true;
+            cache.emplace(plistFile, parsed);
         }
     }
     if (hit == cache.end()) {

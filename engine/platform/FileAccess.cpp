@@ -71,7 +71,7 @@ FileAccess::~FileAccess() { closeArchive(); }
 
 std::vector<unsigned char> FileAccess::readBytes(const std::string& path) {
     std::vector<unsigned char> data;
-    if (!fetch(path, &data)) data.clear();
+    if (fetch(path, &data) != Lookup::Read) data.clear();
     return data;
 }
 
@@ -81,11 +81,15 @@ std::string FileAccess::readText(const std::string& path) {
 }
 
 bool FileAccess::read(const std::string& path, std::vector<unsigned char>& out) {
+    return lookup(path, out) == Lookup::Read;
+}
+
+FileAccess::Lookup FileAccess::lookup(const std::string& path, std::vector<unsigned char>& out) {
     out.clear();
     return fetch(path, &out);
 }
 
-bool FileAccess::exists(const std::string& path) { return fetch(path, nullptr); }
+bool FileAccess::exists(const std::string& path) { return fetch(path, nullptr) == Lookup::Read; }
 
 bool FileAccess::isFilePresent(const std::string& path) {
     if (path.empty() || hasParentComponent(path)) return false;
@@ -107,41 +111,52 @@ std::string FileAccess::fullPath(const std::string& path) {
     return path;
 }
 
-bool FileAccess::fetch(const std::string& path, std::vector<unsigned char>* out) {
+FileAccess::Lookup FileAccess::fetch(const std::string& path, std::vector<unsigned char>* out) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (path.empty()) {
         logWarning("FileAccess: empty file path");
         noteMissing(path);
-        return false;
+        return Lookup::Failed;
     }
     if (isAbsolute(path)) {
-        if (isRegularFile(path) && readFileSystem(path, out)) return true;
-        if (isRegularFile(path))
+        if (isRegularFile(path) && readFileSystem(path, out)) return Lookup::Read;
+        if (isRegularFile(path)) {
             logError("FileAccess: cannot read %s", path.c_str());
-        else
-            logWarning("FileAccess: file not found: %s", path.c_str());
-        noteMissing(path);
-        return false;
+            noteMissing(path);
+            return Lookup::Failed;
+        }
+        recordMiss(path);
+        return Lookup::Missing;
     }
     if (hasParentComponent(path)) {
         logError("FileAccess: refused path with \"..\": %s", path.c_str());
         noteMissing(path);
-        return false;
+        return Lookup::Failed;
     }
+    bool failed = false;
     if (archive_) {
         zip_int64_t index = zip_name_locate(archive_, path.c_str(), 0);
         // A damaged entry is logged inside and the roots get their chance.
-        if (index >= 0 && readFromArchive(index, path, out)) return true;
+        if (index >= 0) {
+            if (readFromArchive(index, path, out)) return Lookup::Read;
+            failed = true;
+        }
     }
     for (const std::string& root : roots_) {
         std::string candidate = rootPath(root, path);
         if (candidate.empty() || !isRegularFile(candidate)) continue;
-        if (readFileSystem(candidate, out)) return true;
+        if (readFileSystem(candidate, out)) return Lookup::Read;
         logError("FileAccess: cannot read %s", candidate.c_str());
+        failed = true;
     }
+    recordMiss(path);
+    return failed ? Lookup::Failed : Lookup::Missing;
+}
+
+void FileAccess::recordMiss(const std::string& path) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     logWarning("FileAccess: file not found: %s", path.c_str());
     noteMissing(path);
-    return false;
 }
 
 bool FileAccess::readFromArchive(long long index, const std::string& entry,

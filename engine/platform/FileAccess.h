@@ -27,6 +27,13 @@ public:
     std::string readText(const std::string& path);
     // Same lookup as readBytes, telling an empty file from a missing one.
     bool read(const std::string& path, std::vector<unsigned char>& out);
+    // How a read ended. Missing: nothing had the path and only the plain
+    // not-found warning was logged, so recordMiss() can repeat it exactly.
+    enum class Lookup { Read, Missing, Failed };
+    Lookup lookup(const std::string& path, std::vector<unsigned char>& out);
+    // Logs and records a miss as a read that found nothing does, for callers
+    // that keep a Missing answer until lookupGeneration() moves.
+    void recordMiss(const std::string& path);
     bool exists(const std::string& path);
     // Like exists(), without the warning and the missing-file record.
     bool isFilePresent(const std::string& path);
@@ -67,7 +74,7 @@ public:
 
 private:
     // Finds the file and, when out is given, reads it. Logs and records a miss.
-    bool fetch(const std::string& path, std::vector<unsigned char>* out);
+    Lookup fetch(const std::string& path, std::vector<unsigned char>* out);
     bool readFromArchive(long long index, const std::string& entry,
                          std::vector<unsigned char>* out) const;
     std::string rootPath(const std::string& root, const std::string& relative) const;

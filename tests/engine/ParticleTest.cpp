@@ -29,6 +29,17 @@ protected:
                      "<key>emissionRate</key><real>40</real></dict>");
     }
 
+    // A zip at path holding one entry.
+    static void writeZip(const std::filesystem::path& path, const char* entry, const std::string& content) {
+        int error = 0;
+        zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        ASSERT_NE(archive, nullptr) << error;
+        zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
+        ASSERT_NE(source, nullptr);
+        ASSERT_GE(zip_file_add(archive, entry, source, ZIP_FL_OVERWRITE), 0);
+        ASSERT_EQ(zip_close(archive), 0);
+    }
+
     Scene* _scene = nullptr;
 };
 
@@ -119,15 +130,8 @@ TEST_F(ParticleTest, RememberedFilesFollowTheArchiveAndTheRoots) {
     writeFile("particle/hit.plist", emitter("<real>0.5</real>"));
     const std::string packed = emitter("<real>2</real>", "<real>0.3</real>");
     const std::filesystem::path zipPath = _root / "main.obb";
-    {
-        int error = 0;
-        zip_t* archive = zip_open(zipPath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-        ASSERT_NE(archive, nullptr) << error;
-        zip_source_t* source = zip_source_buffer(archive, packed.data(), packed.size(), 0);
-        ASSERT_NE(source, nullptr);
-        ASSERT_GE(zip_file_add(archive, "particle/hit.plist", source, ZIP_FL_OVERWRITE), 0);
-        ASSERT_EQ(zip_close(archive), 0);
-    }
+    writeZip(zipPath, "particle/hit.plist", packed);
+    if (HasFatalFailure()) return;
     engine::FileAccess& files = engine::FileAccess::shared();
     auto durationNow = [] { return ParticleSystemQuad::create("particle/hit.plist")->getDuration(); };
 
@@ -146,7 +150,7 @@ TEST_F(ParticleTest, RememberedFilesFollowTheArchiveAndTheRoots) {
     files.setAssetRoots({other.string(), _root.string()});
     EXPECT_EQ(durationNow(), ParticleSystem::DURATION_INFINITY);
 
-    // A missing file is never remembered: each creation warns and records it.
+    // A missing file warns and records it at every creation.
     files.clearMissingFiles();
     engine::Log::clear();
     ParticleSystemQuad::create("particle/gone.plist");
@@ -156,4 +160,59 @@ TEST_F(ParticleTest, RememberedFilesFollowTheArchiveAndTheRoots) {
     EXPECT_TRUE(ParticleSystemQuad::create("particle/gone.plist")->isPlaceholder());
     EXPECT_TRUE(files.wasMissing("particle/gone.plist"));
     EXPECT_TRUE(engine::Log::contains("particle/gone.plist is missing or unreadable"));
+}
+
+// A miss is remembered too, yet it must look the same at every creation, and a
+// file that a new root or a mounted archive brings must be read at once.
+TEST_F(ParticleTest, RememberedMissesStillWarnAndFollowTheArchiveAndTheRoots) {
+    engine::FileAccess& files = engine::FileAccess::shared();
+    const std::filesystem::path other = _root / "other";
+    std::filesystem::create_directories(other / "particle");
+    std::ofstream(other / "particle/late.plist") << emitter("<real>0.5</real>");
+    const std::filesystem::path zipPath = _root / "main.obb";
+    writeZip(zipPath, "particle/late.plist", emitter("<real>2</real>"));
+    if (HasFatalFailure()) return;
+    files.setArchivePath(zipPath.string());
+
+    struct Step {
+        const char* what;
+        std::vector<std::string> roots;
+        bool archive;
+        float duration;  // DURATION_INFINITY with placeholder: missing
+        bool placeholder;
+    };
+    const std::string root = _root.string();
+    const Step steps[] = {
+        {"missing", {root}, false, ParticleSystem::DURATION_INFINITY, true},
+        {"new root has it", {other.string(), root}, false, 0.5f, false},
+        {"root dropped", {root}, false, ParticleSystem::DURATION_INFINITY, true},
+        {"archive has it", {root}, true, 2.0f, false},
+        {"archive closed", {root}, false, ParticleSystem::DURATION_INFINITY, true},
+    };
+    for (const Step& step : steps) {
+        if (step.roots != files.getAssetRoots()) files.setAssetRoots(step.roots);
+        if (step.archive)
+            ASSERT_TRUE(files.openArchive()) << step.what;
+        else
+            files.closeArchive();
+        for (int creation = 0; creation < 3; ++creation) {
+            files.clearMissingFiles();
+            engine::Log::clear();
+            ParticleSystemQuad* system = ParticleSystemQuad::create("particle/late.plist");
+            ASSERT_NE(system, nullptr);
+            EXPECT_EQ(system->getDuration(), step.duration) << step.what << " #" << creation;
+            EXPECT_EQ(system->isPlaceholder(), step.placeholder) << step.what << " #" << creation;
+            EXPECT_EQ(files.wasMissing("particle/late.plist"), step.placeholder) << step.what << " #" << creation;
+            const std::vector<engine::LogLine> lines = engine::Log::lines();
+            if (step.placeholder) {
+                ASSERT_EQ(lines.size(), 2u) << step.what << " #" << creation;
+                EXPECT_EQ(lines[0].level, engine::LogLevel::Warning);
+                EXPECT_EQ(lines[0].text, "FileAccess: file not found: particle/late.plist");
+                EXPECT_EQ(lines[1].level, engine::LogLevel::Warning);
+                EXPECT_EQ(lines[1].text, "ParticleSystem: particle/late.plist is missing or unreadable; endless placeholder");
+            } else {
+                EXPECT_TRUE(lines.empty()) << step.what << " #" << creation;
+            }
+        }
+    }
 }
