@@ -50,6 +50,7 @@ Node::~Node() {
     std::vector<Node*> children;
     children.swap(_children);
     _childZ.clear();
+    _tailArrival.clear();
     _sortedCount = 0;
     for (Node* child : children) {
         child->_awaitingSort = false;
@@ -92,7 +93,7 @@ void Node::markForSort(Node* child, bool arrived) {
     if (child->_awaitingSort) return;
     child->_awaitingSort = true;
     child->_pendingIndex = static_cast<uint32_t>(_pendingSort.size());
-    _pendingSort.push_back({child, {child->_localZOrder, arrived ? 0 : child->_orderOfArrival}});
+    _pendingSort.push_back({child, {child->_localZOrder, child->_orderOfArrival}, arrived});
 }
 
 namespace {
@@ -156,7 +157,7 @@ void Node::mergePendingChildren() const {
     leaving.clear();
     for (const PendingChild& p : _pendingSort) {
         arriving.push_back({p.node->_localZOrder, p.node->_orderOfArrival, p.node});
-        if (p.listed.arrival != 0) leaving.push_back({p.listed.z, p.listed.arrival, p.node});
+        if (!p.arrived) leaving.push_back({p.listed.z, p.listed.arrival, p.node});
     }
     sortMoved(arriving, scratch);
     sortMoved(leaving, scratch);
@@ -211,6 +212,7 @@ void Node::mergePendingChildren() const {
     for (const PendingChild& p : _pendingSort) p.node->_awaitingSort = false;
     _pendingSort.clear();
     _sortedCount = _children.size();
+    _tailArrival.clear();
 }
 
 // Cannot happen while every change of a child's z goes through its parent;
@@ -234,6 +236,7 @@ void Node::sortChildrenByOwnKeys(size_t listed) const {
     _childZ.clear();
     for (const Node* n : _children) _childZ.push_back(n->_localZOrder);
     _sortedCount = _children.size();
+    _tailArrival.clear();
 }
 
 void Node::addChild(Node* child) { addChild(child, child ? child->_localZOrder : 0); }
@@ -273,18 +276,21 @@ void Node::insertChild(Node* child, int z) {
     const bool inPlace = _pendingSort.empty() && (_childZ.empty() || _childZ.back() <= z);
     _children.push_back(child);
     _childZ.push_back(z);
-    if (inPlace)
+    if (inPlace) {
         ++_sortedCount;
-    else
+    } else {
+        _tailArrival.push_back(child->_orderOfArrival);
         markForSort(child, true);
+    }
     if (_running) {
         child->onEnter();
         child->onEnterTransitionDidFinish();
     }
 }
 
-// Where the child stands, found from the z it is listed under: a binary search
-// and a walk over its equals, not a scan of thousands of siblings.
+// Where the child stands: a listed child is found from the z it is listed
+// under (a binary search and a walk over its equals), an arrival from the key
+// it arrived with; neither scans thousands of siblings.
 size_t Node::indexOfChild(const Node* child) const {
     const size_t n = _children.size();
     if (child->_parent != this) return n;
@@ -296,19 +302,20 @@ size_t Node::indexOfChild(const Node* child) const {
         from = listedUnder(child->_localZOrder);
         to = _sortedCount;
     } else if (child->_pendingIndex < _pendingSort.size() && _pendingSort[child->_pendingIndex].node == child) {
-        const ChildKey& listed = _pendingSort[child->_pendingIndex].listed;
-        from = listed.arrival == 0 ? _sortedCount : listedUnder(listed.z);  // arrived since: at the end
-        to = listed.arrival == 0 ? n : _sortedCount;
+        const PendingChild& pending = _pendingSort[child->_pendingIndex];
+        if (pending.arrived) {
+            const unsigned long* keys = _tailArrival.data();
+            const size_t count = _tailArrival.size();
+            const size_t k =
+                static_cast<size_t>(std::lower_bound(keys, keys + count, pending.listed.arrival) - keys);
+            if (k < count && _sortedCount + k < n && _children[_sortedCount + k] == child) return _sortedCount + k;
+        } else {
+            from = listedUnder(pending.listed.z);
+            to = _sortedCount;
+        }
     }
-    if (to == n && from == _sortedCount) {
-        // Among the arrivals, from the newest: effects come and go within a
-        // few frames while the list may go unread, so its end is long.
-        for (size_t i = to; i > from; --i)
-            if (_children[i - 1] == child) return i - 1;
-    } else {
-        for (size_t i = from; i < to; ++i)
-            if (_children[i] == child) return i;
-    }
+    for (size_t i = from; i < to; ++i)
+        if (_children[i] == child) return i;
     // Not where its key says (cannot happen): look everywhere.
     return static_cast<size_t>(std::find(_children.begin(), _children.end(), child) - _children.begin());
 }
@@ -345,7 +352,10 @@ void Node::detachChild(Node* child, bool doCleanup) {
     if (at < _children.size()) {
         _children.erase(_children.begin() + static_cast<long>(at));
         _childZ.erase(_childZ.begin() + static_cast<long>(at));
-        if (at < _sortedCount) --_sortedCount;
+        if (at < _sortedCount)
+            --_sortedCount;
+        else if (at - _sortedCount < _tailArrival.size())
+            _tailArrival.erase(_tailArrival.begin() + static_cast<long>(at - _sortedCount));
     }
     if (child->_awaitingSort) dropPending(child);
     child->_parent = nullptr;

@@ -224,11 +224,13 @@ protected:
         int z;
         unsigned long arrival;
     };
-    // A child whose place is stale, with the key it is listed under (arrival 0:
-    // it arrived since the last read and waits at the end of the list).
+    // A child whose place is stale, with the key it is listed under, or, when
+    // it arrived since the last read and waits at the end of the list, the key
+    // it arrived with.
     struct PendingChild {
         Node* node;
         ChildKey listed;
+        bool arrived;
     };
 
     // What the draw walk and the order upkeep read of a child sit together
@@ -247,6 +249,10 @@ protected:
     mutable size_t _sortedCount = 0;
     // Children added or re-ordered since the last read, each once.
     mutable std::vector<PendingChild> _pendingSort;
+    // The arrival each child past _sortedCount came with, rising: the list can
+    // go unread for a whole battle, so its end holds hundreds of effects, and
+    // one that leaves is found by a binary search.
+    mutable std::vector<unsigned long> _tailArrival;
 
     Vec2 _position;
     Vec2 _anchorPoint;

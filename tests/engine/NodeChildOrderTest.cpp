@@ -219,3 +219,57 @@ TEST_F(NodeChildOrderTest, BigBurstsOverTheWholeZRangeKeepTheOrderEverywhere) {
 }
 
 }  // namespace
+
+// A battle board is never read while the renderer is the null one: effects
+// pile up at the end of its list, unsorted, and most leave again, in any order,
+// while walkers change depth every frame. One read at the end must see it all.
+TEST_F(NodeChildOrderTest, EffectsComingAndGoingThroughALongUnreadStretchLeaveTheOrderWhole) {
+    RefPtr<Node> board(Node::create());
+    Model model;
+    std::mt19937 rng(23);
+    std::vector<Node*> walkers;
+    for (int i = 0; i < 150; ++i) {
+        Node* unit = Node::create();
+        const int z = static_cast<int>(rng() % 400);
+        board->addChild(unit, z);
+        walkers.push_back(unit);
+        model.set(unit, z);
+    }
+    ASSERT_EQ(board->getChildren(), model.order());
+
+    std::vector<std::pair<Node*, int>> effects;  // with the frame it leaves
+    for (int frame = 0; frame < 400; ++frame) {
+        for (size_t i = 0; i < walkers.size(); i += 1 + rng() % 3) {
+            const int z = static_cast<int>(rng() % 400);
+            walkers[i]->setLocalZOrder(z);
+            model.set(walkers[i], z);
+        }
+        const int born = static_cast<int>(rng() % 6);
+        for (int i = 0; i < born; ++i) {
+            Node* effect = Node::create();
+            // Most at one z, as the board's damage numbers and hit sparks are.
+            const int z = rng() % 4 ? 20000 : static_cast<int>(rng() % 400);
+            board->addChild(effect, z);
+            model.set(effect, z);
+            effects.push_back({effect, frame + 1 + static_cast<int>(rng() % 40)});
+            if (rng() % 8 == 0) {  // a new depth while it waits at the end
+                effect->setLocalZOrder(z + 1);
+                model.set(effect, z + 1);
+            }
+        }
+        for (size_t i = 0; i < effects.size();) {
+            if (effects[i].second > frame) {
+                ++i;
+                continue;
+            }
+            Node* effect = effects[i].first;
+            RefPtr<Node> keep(effect);
+            effect->removeFromParent();
+            model.erase(effect);
+            EXPECT_EQ(effect->getParent(), nullptr);
+            effects.erase(effects.begin() + static_cast<long>(i));
+        }
+        ASSERT_EQ(board->getChildrenCount(), model.entries.size()) << "frame " << frame;
+    }
+    EXPECT_EQ(board->getChildren(), model.order());
+}
