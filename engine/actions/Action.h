@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
 
 #include "engine/actions/ActionAllocator.h"
@@ -33,7 +34,7 @@ public:
     virtual void step(float dt) = 0;
     // Applies normalised time t in [0, 1].
     virtual void update(float t);
-    virtual bool isDone() const;
+    bool isDone() const { return _done; }
     // Called once when the action ends or is stopped.
     virtual void stop();
 
@@ -47,19 +48,31 @@ public:
 protected:
     Action() = default;
 
+    // How the manager and the composites may step this action without the
+    // virtual calls. A class takes a kind other than Virtual only if it keeps
+    // the step that the kind stands for (the interval's step and applying t,
+    // a wait's, the frame animation's); the rest are stepped through step().
+    enum class StepKind : uint8_t { Virtual, Interval, Delay, Animate };
+    StepKind _stepKind = StepKind::Virtual;
+    // Set by the step that completes the action; a repeat forever never sets it.
+    bool _done = false;
+
+private:
+    friend class ActionManager;
+    friend class ActionComposite;
+    bool _started = false;
+    bool _removed = false;
+    bool _detached = false;
+
+protected:
+    int _tag = INVALID_TAG;
     Node* _target = nullptr;
     Node* _originalTarget = nullptr;
     // The child an action that holds others steps next, if any: only a hint,
     // so that the manager can ask for its memory ahead of the step.
     Action* _runningChild = nullptr;
-    int _tag = INVALID_TAG;
 
 private:
-    friend class ActionManager;
-    long _createdFrame = 0;
-    bool _started = false;
-    bool _removed = false;
-    bool _detached = false;
     Node* _managedTarget = nullptr;  // set while the manager holds the action
 };
 

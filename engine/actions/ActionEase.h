@@ -20,6 +20,7 @@ public:
     float getRate() const { return _rate; }
 
 protected:
+    ActionEase() { _stepKind = StepKind::Interval; }
     virtual double ease(double t) const = 0;
 
     ActionInterval* _inner = nullptr;  // retained

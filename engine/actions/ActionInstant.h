@@ -15,11 +15,9 @@ class ActionInstant : public FiniteTimeAction {
 public:
     void startWithTarget(Node* target) override;
     void step(float dt) override;
-    bool isDone() const override { return _done; }
 
 protected:
     ActionInstant() = default;
-    bool _done = false;
 };
 
 // Calls a function. Values the function needs are captured when the action is

@@ -4,7 +4,12 @@
 #include <cmath>
 
 #include "engine/2d/Node.h"
+#include "engine/actions/Animate.h"
 #include "engine/base/Log.h"
+
+// The stepping path of the composites is a chain of small calls per frame and
+// action; it is folded into the composites' own steps.
+#define AMV_HOT_INLINE inline __attribute__((always_inline))
 
 namespace engine {
 namespace {
@@ -37,15 +42,27 @@ void ActionInterval::startWithTarget(Node* target) {
     _stopped = false;
 }
 
-void ActionInterval::step(float dt) {
-    if (_done || _stopped) return;
+AMV_HOT_INLINE bool ActionInterval::tick(float dt, float& t) {
+    if (_done || _stopped) return false;
     _elapsed += dt;
     const double d = _duration;
     const bool finished = d <= 0.0 || _elapsed >= d - kTimeEpsilon;
-    float t = 1.0f;
+    t = 1.0f;
     if (!finished) t = static_cast<float>(std::min(1.0, _elapsed / d));
     if (finished) _done = true;
-    updateElapsed(_elapsed, t);
+    return true;
+}
+
+AMV_HOT_INLINE void ActionInterval::tickTime(float dt) {
+    if (_done || _stopped) return;
+    _elapsed += dt;
+    const double d = _duration;
+    if (d <= 0.0 || _elapsed >= d - kTimeEpsilon) _done = true;
+}
+
+void ActionInterval::step(float dt) {
+    float t;
+    if (tick(dt, t)) updateElapsed(_elapsed, t);
 }
 
 void ActionInterval::updateElapsed(double, float t) { update(t); }
@@ -266,12 +283,7 @@ void RotateTo::update(float t) {
 
 DelayTime* DelayTime::create(float duration) { return createAndInit<DelayTime>(duration); }
 
-void DelayTime::step(float dt) {
-    if (_done || _stopped) return;
-    _elapsed += dt;
-    const double d = _duration;
-    if (d <= 0.0 || _elapsed >= d - kTimeEpsilon) _done = true;
-}
+void DelayTime::step(float dt) { tickTime(dt); }
 
 // --- Composites ---------------------------------------------------------------
 
@@ -293,21 +305,42 @@ void ActionComposite::update(float t) {
     advance(delta);
 }
 
-bool ActionComposite::feed(FiniteTimeAction* child, double due, double& given) {
+AMV_HOT_INLINE void ActionComposite::stepChild(FiniteTimeAction* child, float dt) {
+    switch (child->_stepKind) {
+    case StepKind::Delay:
+        static_cast<ActionInterval*>(child)->tickTime(dt);
+        return;
+    case StepKind::Interval: {
+        auto* interval = static_cast<ActionInterval*>(child);
+        float t;
+        // Such a class keeps the interval's own entry, which applies t.
+        if (interval->tick(dt, t)) interval->update(t);
+        return;
+    }
+    case StepKind::Animate:
+        static_cast<Animate*>(child)->Animate::step(dt);
+        return;
+    case StepKind::Virtual:
+        break;
+    }
+    child->step(dt);
+}
+
+AMV_HOT_INLINE bool ActionComposite::feed(FiniteTimeAction* child, double due, double& given) {
     const float slice = static_cast<float>(std::max(0.0, due - given));
-    child->step(slice);
+    stepChild(child, slice);
     given += slice;
     return !_stopped;
 }
 
-bool ActionComposite::runChild(FiniteTimeAction* child, bool& running, double due, double& given) {
+AMV_HOT_INLINE bool ActionComposite::runChild(FiniteTimeAction* child, bool& running, double due, double& given) {
     if (!running) {
         child->startWithTarget(_target);
         running = true;
         given = 0.0;
     }
     if (!feed(child, due, given)) return false;
-    if (!child->isDone()) return false;
+    if (!child->_done) return false;
     running = false;
     child->stop();
     return true;
@@ -380,7 +413,16 @@ void Sequence::startWithTarget(Node* target) {
     _given = 0.0;
 }
 
-void Sequence::advance(double dt) {
+void Sequence::step(float dt) {
+    // The composite's step, with the timeline advanced without a virtual call.
+    if (_done || _stopped) return;
+    _elapsed += dt;
+    run(dt);
+}
+
+void Sequence::advance(double dt) { run(dt); }
+
+AMV_HOT_INLINE void Sequence::run(double dt) {
     _local += dt;
     while (_current < _childCount) {
         FiniteTimeAction* child = _children[_current];
@@ -522,7 +564,15 @@ void RepeatForever::startWithTarget(Node* target) {
     _given = 0.0;
 }
 
-void RepeatForever::advance(double dt) {
+void RepeatForever::step(float dt) {
+    if (_done || _stopped) return;
+    _elapsed += dt;
+    run(dt);
+}
+
+void RepeatForever::advance(double dt) { run(dt); }
+
+AMV_HOT_INLINE void RepeatForever::run(double dt) {
     _local += dt;
     for (;;) {
         if (!runChild(_inner, _innerRunning, _local, _given)) return;

@@ -17,7 +17,6 @@ class ActionInterval : public FiniteTimeAction {
 public:
     void startWithTarget(Node* target) override;
     void step(float dt) override;
-    bool isDone() const override { return _done; }
     void stop() override;
 
     double getElapsed() const { return _elapsed; }
@@ -32,14 +31,21 @@ protected:
     // The step's entry into the action; by default it applies t. Frame
     // animation reads the elapsed time itself, which is finer than t.
     virtual void updateElapsed(double elapsed, float t);
+    // The time part of the step: adds dt and gives t; false once done or stopped.
+    bool tick(float dt, float& t);
+    // The step of a wait: the time only, no t.
+    void tickTime(float dt);
 
     double _elapsed = 0.0;
-    bool _done = false;
     bool _stopped = false;
+
+private:
+    friend class ActionComposite;
 };
 
 class MoveBy : public ActionInterval {
 public:
+    MoveBy() { _stepKind = StepKind::Interval; }
     static MoveBy* create(float duration, const Vec2& delta);
     bool init(float duration, const Vec2& delta);
     void startWithTarget(Node* target) override;
@@ -65,6 +71,7 @@ protected:
 // Arcs of height h, n of them, while moving by a delta (which may be zero).
 class JumpBy : public ActionInterval {
 public:
+    JumpBy() { _stepKind = StepKind::Interval; }
     static JumpBy* create(float duration, const Vec2& delta, float height, int jumps);
     bool init(float duration, const Vec2& delta, float height, int jumps);
     void startWithTarget(Node* target) override;
@@ -99,6 +106,7 @@ struct BezierConfig {
 // point, all absolute.
 class BezierTo : public ActionInterval {
 public:
+    BezierTo() { _stepKind = StepKind::Interval; }
     static BezierTo* create(float duration, const BezierConfig& config);
     bool init(float duration, const BezierConfig& config);
     void startWithTarget(Node* target) override;
@@ -111,6 +119,7 @@ protected:
 
 class FadeTo : public ActionInterval {
 public:
+    FadeTo() { _stepKind = StepKind::Interval; }
     static FadeTo* create(float duration, uint8_t opacity);
     bool init(float duration, uint8_t opacity);
     void startWithTarget(Node* target) override;
@@ -133,6 +142,7 @@ public:
 
 class TintTo : public ActionInterval {
 public:
+    TintTo() { _stepKind = StepKind::Interval; }
     static TintTo* create(float duration, uint8_t r, uint8_t g, uint8_t b);
     static TintTo* create(float duration, const Color3B& color);
     bool init(float duration, const Color3B& color);
@@ -146,6 +156,7 @@ protected:
 
 class ScaleTo : public ActionInterval {
 public:
+    ScaleTo() { _stepKind = StepKind::Interval; }
     static ScaleTo* create(float duration, float scale);
     static ScaleTo* create(float duration, float scaleX, float scaleY);
     bool init(float duration, float scaleX, float scaleY);
@@ -162,6 +173,7 @@ protected:
 // Plain linear turn, no wrapping to the short way round.
 class RotateTo : public ActionInterval {
 public:
+    RotateTo() { _stepKind = StepKind::Interval; }
     static RotateTo* create(float duration, float angle);
     bool init(float duration, float angle);
     void startWithTarget(Node* target) override;
@@ -172,8 +184,9 @@ protected:
     float _from = 0.0f;
 };
 
-class DelayTime : public ActionInterval {
+class DelayTime final : public ActionInterval {
 public:
+    DelayTime() { _stepKind = StepKind::Delay; }
     static DelayTime* create(float duration);
     // Only the time: a wait has nothing to apply.
     void step(float dt) override;
@@ -200,10 +213,12 @@ protected:
     bool runChild(FiniteTimeAction* child, bool& running, double due, double& given);
     // Stops a child that is still running.
     static void stopChild(FiniteTimeAction* child, bool& running);
+    // A child's step, without the virtual calls for the common leaves.
+    static void stepChild(FiniteTimeAction* child, float dt);
 };
 
 // Children back to back on one timeline; the duration is their sum.
-class Sequence : public ActionComposite {
+class Sequence final : public ActionComposite {
 public:
     // Nulls are skipped, so the customary trailing nullptr may be passed.
     template <class... Actions>
@@ -224,11 +239,16 @@ public:
     ~Sequence() override;
 
     void startWithTarget(Node* target) override;
+    void step(float dt) override;
     void stop() override;
 
 protected:
     void advance(double dt) override;
 
+private:
+    void run(double dt);
+
+protected:
     // Retained. Short sequences, nearly all of them, keep their children in the
     // action itself: one allocation and one pointer hop fewer per step.
     static constexpr size_t kInlineChildren = 5;
@@ -294,20 +314,24 @@ protected:
 
 // Restarts its child each time it completes; never completes itself. A child
 // of zero duration runs once per step.
-class RepeatForever : public ActionComposite {
+class RepeatForever final : public ActionComposite {
 public:
     static RepeatForever* create(FiniteTimeAction* action);
     bool init(FiniteTimeAction* action);
     ~RepeatForever() override;
 
     void startWithTarget(Node* target) override;
-    bool isDone() const override { return false; }
+    void step(float dt) override;
     void stop() override;
     void update(float) override {}
 
 protected:
     void advance(double dt) override;
 
+private:
+    void run(double dt);
+
+protected:
     FiniteTimeAction* _inner = nullptr;  // retained
     bool _innerRunning = false;
     double _local = 0.0;

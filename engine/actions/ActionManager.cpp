@@ -14,7 +14,6 @@ void Action::startWithTarget(Node* target) {
     if (!_originalTarget) _originalTarget = target;
 }
 void Action::update(float) {}
-bool Action::isDone() const { return true; }
 void Action::stop() { _target = nullptr; }
 
 // --- EntryIndex ---------------------------------------------------------------
@@ -119,7 +118,6 @@ void ActionManager::addAction(Action* action, Node* target) {
     ++_slots;
     action->retain();
     const long frame = Director::getInstance()->getFrameIndex();
-    action->_createdFrame = frame;
     action->_started = false;
     action->_removed = false;
     action->setOriginalTarget(target);
@@ -313,7 +311,7 @@ void ActionManager::update(float dt) {
             _keepOnce = nullptr;
             // The action may have been stopped from inside its own callback, or
             // stopped and run again elsewhere.
-            if (!action->_removed && action->isDone()) {
+            if (!action->_removed && action->_done) {
                 const std::vector<Slot>& slots = _entries[ei].slots;
                 for (size_t k = ai; k < slots.size() + ai; ++k) {
                     const size_t at = k % slots.size();

@@ -12,8 +12,9 @@ class Sprite;
 // to the shared animation does not upset one already built. At elapsed e it
 // shows frame floor(e / delay) mod count, and the last frame at the end; that
 // frame stays shown afterwards.
-class Animate : public ActionInterval {
+class Animate final : public ActionInterval {
 public:
+    Animate() { _stepKind = StepKind::Animate; }
     static Animate* create(Animation* animation);
     bool init(Animation* animation);
     ~Animate() override;
