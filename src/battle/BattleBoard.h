@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "battle/SkillActionTable.h"
+#include "battle/UnitPlaceIndex.h"
 #include "engine/2d/Scene.h"
 #include "engine/base/Ref.h"
 #include "engine/base/RefVector.h"
@@ -457,6 +458,8 @@ private:
     engine::SpriteBatchNode* waterBatch = nullptr;  // held
     // The unit whose step is being planned: it does not block its own way.
     const Unit* plannedUnit = nullptr;
+    // The units' places for the overlap searches, kept between moves.
+    mutable UnitPlaceIndex unitPlaces;
 
     // --- set-up steps ---
     void placeGroundPictures();

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -179,50 +178,19 @@ Vec2 BattleBoard::getBestNearTilePos(const Vec2& p) const {
     return at;
 }
 
-namespace {
-// The units' places along x, read again only when one of them moved or the
-// list changed: units waiting at a wall ask every frame whether another stands
-// on them, and nothing walks between most of those questions. A pass over the
-// kept places touches none of the units.
-class UnitPlaces {
-public:
-    void refresh(const BattleBoard* owner, const engine::RefVector<Unit>& list) {
-        const size_t n = list.size();
-        if (_board == owner && _moves == Unit::positionMoves() && _units.size() == n &&
-            (n == 0 || std::memcmp(_units.data(), &*list.begin(), n * sizeof(Unit*)) == 0))
-            return;
-        _board = owner;
-        _moves = Unit::positionMoves();
-        _units.assign(list.begin(), list.end());
-        _x.resize(n);
-        for (size_t i = 0; i < n; ++i) _x[i] = _units[i]->getPositionX();
-    }
-
-    // The first unit in list order whose x is within 30 of x and that passes
-    // `fits`, as a pass over the units themselves would find it.
-    template <class Fits>
-    Unit* first(float x, Fits fits) const {
-        for (size_t i = 0; i < _x.size(); ++i)
-            if (std::fabs(_x[i] - x) <= 30.0f && fits(_units[i])) return _units[i];
-        return nullptr;
-    }
-
-private:
-    const BattleBoard* _board = nullptr;
-    unsigned long long _moves = 0;
-    std::vector<Unit*> _units;
-    std::vector<float> _x;
-};
-}  // namespace
-
 Unit* BattleBoard::getExistUnitAtCurUnit(Unit* unit) const {
     if (!present(unit)) return nullptr;
     const Vec2 box(unit->getOriginPosition().x, unit->getPositionY());
-    static UnitPlaces places;
-    places.refresh(this, units);
-    return places.first(box.x, [&](Unit* u) {
+    const auto fits = [&](Unit* u) {
         return u != unit && u->alive && present(u) && isPlain(u->tile) && inOverlapBox(box, u->getOriginPosition());
-    });
+    };
+    if (!std::isfinite(box.x) || !std::isfinite(box.y)) {
+        for (Unit* u : units)
+            if (std::fabs(u->getPositionX() - box.x) <= 30.0f && fits(u)) return u;
+        return nullptr;
+    }
+    unitPlaces.refresh(units);
+    return unitPlaces.first(box.x, box.y - 7.0f, box.y + 8.0f, fits);
 }
 
 Unit* BattleBoard::getExistUnitAtCurPosition(const Vec2& p) const {

@@ -50,8 +50,8 @@ Unit* linearUnitOn(const BattleBoard& b, Unit* unit) {
     return nullptr;
 }
 
-// The search keeps the units' places between questions: every move, death and
-// arrival in between must show in the next answer.
+// The search keeps the units' places between questions: every move, death,
+// arrival and removal in between must show in the next answer.
 TEST_F(BoardTest, UnitStandingOnAUnitMatchesTheWalkOverAllUnits) {
     ASSERT_TRUE(quietBoard());
     std::mt19937 rng(5);
@@ -61,17 +61,21 @@ TEST_F(BoardTest, UnitStandingOnAUnitMatchesTheWalkOverAllUnits) {
         return centreOf(column(rng), row(rng)) + Vec2(jitter(rng), jitter(rng) * 0.3f);
     };
     for (int i = 0; i < 40; ++i) ASSERT_NE(putAt(1, i % 2 ? TeamPlayer : TeamEnemy, somewhere()), nullptr);
+    // Several on one x, as at a wall, where only their heights differ.
+    for (int i = 0; i < 12; ++i)
+        ASSERT_NE(putAt(1, TeamEnemy, centreOf(7, 5) + Vec2(0.0f, static_cast<float>(i % 6) * 9.0f - 20.0f)), nullptr);
     size_t found = 0;
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < 600; ++round) {
         const size_t n = board->units.size();
         Unit* asker = board->units.at(static_cast<size_t>(pick(rng)) % n);
         Unit* expected = linearUnitOn(*board, asker);
         ASSERT_EQ(board->getExistUnitAtCurUnit(asker), expected) << "round " << round;
         if (expected) ++found;
-        // Between two questions: a unit moves, or falls, or a new one arrives.
+        // Between two questions: a unit moves, or falls, or a new one arrives,
+        // or one leaves the board.
         Unit* other = board->units.at(static_cast<size_t>(pick(rng)) % n);
-        switch (round % 4) {
-            case 0: other->setPosition(expected && round % 8 == 0 ? asker->getPosition() : somewhere()); break;
+        switch (round % 5) {
+            case 0: other->setPosition(expected && round % 10 == 0 ? asker->getPosition() : somewhere()); break;
             case 1: other->setPositionX(other->getPositionX() + jitter(rng)); break;
             case 2: other->alive = !other->alive; break;
             case 3:
@@ -79,11 +83,44 @@ TEST_F(BoardTest, UnitStandingOnAUnitMatchesTheWalkOverAllUnits) {
                     ASSERT_NE(putAt(1, TeamPlayer, asker->getPosition()), nullptr);
                 }
                 break;
+            case 4:
+                if (other != asker && n > 30) board->removeUnit(other);
+                break;
         }
     }
     // The field is crowded enough that both answers come up.
     EXPECT_GT(found, 20u);
-    EXPECT_LT(found, 380u);
+    EXPECT_LT(found, 580u);
+}
+
+// Units that join or leave the list without moving change the answer,
+// although no unit moved in between.
+TEST_F(BoardTest, UnitStandingOnAUnitFollowsTheListWithoutAMove) {
+    ASSERT_TRUE(quietBoard());
+    Unit* asker = putAt(1, TeamPlayer, centreOf(12, 4));
+    engine::RefPtr<Unit> onIt(putAt(1, TeamEnemy, centreOf(12, 4) + Vec2(5.0f, 2.0f)));
+    ASSERT_TRUE(putAt(1, TeamEnemy, centreOf(4, 7)));
+    engine::RefPtr<Unit> spare(putAt(1, TeamEnemy, centreOf(4, 5)));
+    engine::RefPtr<Unit> spare2(putAt(1, TeamEnemy, centreOf(6, 5)));
+    ASSERT_TRUE(asker && onIt && spare && spare2);
+    board->units.eraseObject(spare.get());
+    board->units.eraseObject(spare2.get());
+    EXPECT_EQ(board->getExistUnitAtCurUnit(asker), onIt.get());
+    // Out of the middle, still standing there.
+    board->units.eraseObject(onIt.get());
+    EXPECT_EQ(board->getExistUnitAtCurUnit(asker), nullptr);
+    board->units.pushBack(onIt.get());
+    EXPECT_EQ(board->getExistUnitAtCurUnit(asker), onIt.get());
+    board->units.pushBack(spare.get());
+    EXPECT_EQ(board->getExistUnitAtCurUnit(asker), onIt.get());
+    // One out of the middle and one in at the end: the same count.
+    board->units.eraseObject(onIt.get());
+    board->units.pushBack(spare2.get());
+    EXPECT_EQ(board->getExistUnitAtCurUnit(asker), nullptr);
+    board->units.pushBack(onIt.get());
+    EXPECT_EQ(board->getExistUnitAtCurUnit(asker), onIt.get());
+    board->removeUnit(onIt.get());
+    EXPECT_EQ(board->getExistUnitAtCurUnit(asker), nullptr);
 }
 
 TEST_F(BoardTest, WalkableFieldPullsItsOuterEdgesIn) {

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "engine/base/RefVector.h"
+
+class Unit;
+
+// Where the board's units stand, in bands of height, read again only when a
+// unit moved or the list is not the one read last. Units waiting at a wall
+// ask every frame whether another stands on them; they share nearly one x, so
+// only their heights tell them apart. A question reads a band or two of kept
+// places instead of every unit.
+class UnitPlaceIndex {
+public:
+    // The list must only ever grow at its end and lose units by removal, as
+    // the board's does; a unit's tile is set before it first moves on the list.
+    void refresh(const engine::RefVector<Unit>& units);
+
+    // The unit of lowest list index, as a pass in list order would find it
+    // first, whose x is within 30 of x, whose origin y lies in [yLow, yHigh]
+    // and that passes fits; null when none does. The bounds must be finite.
+    template <class Fits>
+    Unit* first(float x, float yLow, float yHigh, Fits fits) const {
+        if (_entries.empty()) return nullptr;
+        size_t best = _entries.size();
+        const int from = bandOf(yLow - 1.0f);
+        const int to = std::min(bandOf(yHigh + 1.0f), from + kSlots - 1);
+        for (int b = from; b <= to; ++b) {
+            // A slot lists its units in list order: its first fit is its best.
+            for (int i = _head[static_cast<size_t>(b & (kSlots - 1))]; i >= 0 && static_cast<size_t>(i) < best;
+                 i = _entries[static_cast<size_t>(i)].next) {
+                const Entry& e = _entries[static_cast<size_t>(i)];
+                if (near(e, x, yLow, yHigh) && fits(e.unit)) {
+                    best = static_cast<size_t>(i);
+                    break;
+                }
+            }
+        }
+        return best < _entries.size() ? _entries[best].unit : nullptr;
+    }
+
+private:
+    struct Entry {
+        float x;  // the position's x, which is also the origin's
+        float y;  // the origin's y
+        int next;  // the next entry of the same band slot, in list order; -1 at its end
+        Unit* unit;
+    };
+    static constexpr int kSlots = 256;  // bands of 16 points, folded onto the slots
+    static constexpr float kBandHeight = 16.0f;
+
+    // Monotone in y; far places share the end bands.
+    static int bandOf(float y) {
+        const float c = std::clamp(y, -1.0e6f, 1.0e6f) + 1048576.0f;
+        return static_cast<int>(c * (1.0f / kBandHeight));
+    }
+    // The kept places are exact, the bounds a caller's own float sums: a
+    // margin of one point keeps every unit the caller's test could accept.
+    static bool near(const Entry& e, float x, float yLow, float yHigh) {
+        return std::fabs(e.x - x) <= 30.0f && e.y >= yLow - 1.0f && e.y <= yHigh + 1.0f;
+    }
+
+    unsigned long long _moves = ~0ull;
+    size_t _count = 0;
+    const Unit* _firstUnit = nullptr;
+    const Unit* _lastUnit = nullptr;
+    int _lastSerial = 0;
+    // Entries in list order; a unit whose origin is not finite stands on no
+    // band and is never found.
+    std::vector<Entry> _entries;
+    std::array<int, kSlots> _head{};  // first entry of each slot
+};
