@@ -122,6 +122,23 @@ Size Label::estimateSize(const std::string& text, float fontSize, int outlineWid
     float outline = 2.0f * static_cast<float>(std::max(0, outlineWidth));
     float widest = 0.0f;
     int lines = 0;
+    // Plain ASCII (every damage number) needs no decoding: one byte, one
+    // half-width character, summed in the same order.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        float width = 0.0f;
+        for (char c : text) {
+            if (c != '\n') {
+                width += 0.5f * fontSize;
+                continue;
+            }
+            widest = std::max(widest, width);
+            ++lines;
+            width = 0.0f;
+        }
+        widest = std::max(widest, width);
+        ++lines;
+        return Size(widest + outline, static_cast<float>(lines) * 1.25f * fontSize + outline);
+    }
     size_t start = 0;
     while (true) {
         size_t end = text.find('\n', start);

@@ -12,7 +12,11 @@
 namespace engine {
 
 namespace {
-const char* const kDurationKey = "ParticleSystem.duration";
+// Made once: a key built from a literal at every stop would allocate.
+const std::string& durationKey() {
+    static const std::string key = "ParticleSystem.duration";
+    return key;
+}
 }
 
 ParticleSystem::ParticleSystem() { _anchorPoint = Vec2(0.5f, 0.5f); }
@@ -83,16 +87,16 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
 
 void ParticleSystem::armDuration() {
     if (_duration < 0) return;
-    scheduleOnce([this](float) { _active = false; }, kDurationKey, _duration);
+    scheduleOnce([this](float) { _active = false; }, durationKey(), _duration);
 }
 
 void ParticleSystem::stopSystem() {
     _active = false;
-    if (isScheduled(kDurationKey)) unschedule(kDurationKey);
+    if (isScheduled(durationKey())) unschedule(durationKey());
 }
 
 void ParticleSystem::resetSystem() {
-    if (isScheduled(kDurationKey)) unschedule(kDurationKey);
+    if (isScheduled(durationKey())) unschedule(durationKey());
     _active = true;
     armDuration();
 }

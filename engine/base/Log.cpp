@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "engine/base/TextUtils.h"
+
 namespace engine {
 namespace {
 
@@ -12,17 +14,6 @@ bool gCapture = false;
 bool gEcho = false;
 LogLevel gPrintLevel = LogLevel::Debug;
 std::vector<LogLine> gLines;
-
-std::string vformat(const char* format, va_list args) {
-    va_list copy;
-    va_copy(copy, args);
-    int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (n <= 0) return {};
-    std::string out(static_cast<size_t>(n), '\0');
-    std::vsnprintf(out.data(), out.size() + 1, format, args);
-    return out;
-}
 
 }  // namespace
 
@@ -50,7 +41,7 @@ bool discarded(LogLevel level) {
     if (discarded(level)) return;                   \
     va_list args;                                   \
     va_start(args, format);                         \
-    std::string text = vformat(format, args);       \
+    std::string text = TextUtils::vformat(format, args);       \
     va_end(args);                                   \
     logText(level, tag, text);
 

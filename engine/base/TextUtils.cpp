@@ -165,11 +165,15 @@ namespace TextUtils {
 
 std::string vformat(const char* fmt, va_list args) {
     if (!fmt) return {};
+    // One pass for the short texts a battle formats by the thousand; a second
+    // only for a longer one.
+    char buffer[256];
     va_list copy;
     va_copy(copy, args);
-    const int n = std::vsnprintf(nullptr, 0, fmt, copy);
+    const int n = std::vsnprintf(buffer, sizeof buffer, fmt, copy);
     va_end(copy);
     if (n <= 0) return {};
+    if (static_cast<size_t>(n) < sizeof buffer) return std::string(buffer, static_cast<size_t>(n));
     std::string out(static_cast<size_t>(n), '\0');
     std::vsnprintf(out.data(), out.size() + 1, fmt, args);
     return out;

@@ -2,7 +2,6 @@
 
 #include <zip.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -202,7 +201,7 @@ std::string FileAccess::rootPath(const std::string& root, const std::string& rel
 }
 
 void FileAccess::noteMissing(const std::string& path) {
-    if (std::find(missing_.begin(), missing_.end(), path) == missing_.end()) missing_.push_back(path);
+    if (missingSet_.insert(path).second) missing_.push_back(path);
 }
 
 void FileAccess::setAssetRoots(std::vector<std::string> roots) {
@@ -291,12 +290,13 @@ std::vector<std::string> FileAccess::missingFiles() const {
 
 bool FileAccess::wasMissing(const std::string& path) const {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return std::find(missing_.begin(), missing_.end(), path) != missing_.end();
+    return missingSet_.count(path) != 0;
 }
 
 void FileAccess::clearMissingFiles() {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     missing_.clear();
+    missingSet_.clear();
 }
 
 void FileAccess::reset() {
@@ -306,12 +306,10 @@ void FileAccess::reset() {
     archivePath_.clear();
     writablePath_.clear();
     missing_.clear();
+    missingSet_.clear();
     ++generation_;
 }
 
-unsigned long long FileAccess::lookupGeneration() const {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return generation_;
-}
+unsigned long long FileAccess::lookupGeneration() const { return generation_.load(); }
 
 }  // namespace engine

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 struct zip;
@@ -87,7 +89,9 @@ private:
     zip* archive_ = nullptr;
     std::string writablePath_;
     std::vector<std::string> missing_;
-    unsigned long long generation_ = 0;
+    std::unordered_set<std::string> missingSet_;  // the same paths, to test a repeat miss
+    // Read without the lock by caches on every creation; changed under it.
+    std::atomic<unsigned long long> generation_ = 0;
 };
 
 }  // namespace engine

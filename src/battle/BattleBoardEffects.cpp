@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "battle/BattleBoard.h"
 #include "battle/Unit.h"
@@ -90,7 +91,14 @@ void BattleBoard::playEffectSound(const std::string& file) {
 void BattleBoard::soundEvent(float) { soundCount = 0; }
 
 void BattleBoard::playHitSound() {
-    playEffectSound(engine::TextUtils::format("sound/se_hitEffect%d.wav", engine::Random::shared().randInt(1, 3)));
+    // Every hit plays one: the names are made once.
+    static const std::string kHitSounds[] = {"sound/se_hitEffect1.wav", "sound/se_hitEffect2.wav",
+                                             "sound/se_hitEffect3.wav"};
+    const int pick = engine::Random::shared().randInt(1, 3);
+    if (pick >= 1 && pick <= 3)
+        playEffectSound(kHitSounds[pick - 1]);
+    else
+        playEffectSound(engine::TextUtils::format("sound/se_hitEffect%d.wav", pick));
 }
 
 // --- missiles -------------------------------------------------------------------------
@@ -353,8 +361,9 @@ engine::ParticleSystem* BattleBoard::showParticle(const std::string& file, const
 
 void BattleBoard::showDamageNum(int value, const Vec2& point, int team) {
     const float f = dataManager->battleSpeedFactor;
+    static const std::string numberFont = kNumberFont;
     const long long magnitude = std::llabs(static_cast<long long>(value));
-    engine::Label* label = engine::Label::createWithTTF(engine::TextUtils::format("%lld", magnitude), kNumberFont, 36);
+    engine::Label* label = engine::Label::createWithTTF(std::to_string(magnitude), numberFont, 36);
     label->enableOutline(engine::Color4B::BLACK, 2);
     label->enableShadow(engine::Color4B::BLACK, engine::Size(2, -2));
     if (value < 1)

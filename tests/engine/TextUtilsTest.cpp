@@ -32,6 +32,13 @@ TEST(TextFormat, FormatsAnyLengthAndPassesUtf8Through) {
     const std::string longText(5000, 'x');
     const std::string out = TextUtils::format("%s|%d|%s", longText.c_str(), 42, "용사 勇者");
     EXPECT_EQ(out, longText + "|42|용사 勇者");
+    // Around the length that one pass can hold.
+    for (size_t length : {1u, 254u, 255u, 256u, 257u, 511u}) {
+        const std::string text(length, 'y');
+        EXPECT_EQ(TextUtils::format("%s", text.c_str()), text) << length;
+        EXPECT_EQ(TextUtils::format("%s%d", text.c_str(), 7), text + "7") << length;
+    }
+    EXPECT_EQ(TextUtils::format("%s", ""), "");
 }
 
 struct CheckedCase {
