@@ -276,22 +276,24 @@ void ActionManager::update(float dt) {
     // throughout, because a step may add to either vector.
     const size_t entryCount = _entries.size();
     for (size_t ei = 0; ei < entryCount; ++ei) {
+        const Entry* entries = _entries.data();
         // The pass is bound by memory: ask ahead, in stages, for the nodes and
         // slot lists, then the actions, then the children those actions step
-        // next, of the coming entries while this one steps.
+        // next, of the coming entries while this one steps. Nearly every entry
+        // holds one action, so only the first slot's is asked for; entries
+        // with no action left ask for nothing.
         if (ei + 3 < entryCount) {
-            const Entry& ahead = _entries[ei + 3];
-            __builtin_prefetch(ahead.target);
-            __builtin_prefetch(reinterpret_cast<const char*>(ahead.target) + 128);
-            __builtin_prefetch(ahead.slots.data());
+            if (const Entry& ahead = entries[ei + 3]; ahead.live) {
+                __builtin_prefetch(ahead.target);
+                __builtin_prefetch(reinterpret_cast<const char*>(ahead.target) + 128);
+                __builtin_prefetch(ahead.slots.data());
+            }
+            if (const Entry& ahead = entries[ei + 2]; ahead.live) __builtin_prefetch(ahead.slots.front().action);
+            if (const Entry& ahead = entries[ei + 1]; ahead.live)
+                if (const Action* a = ahead.slots.front().action) __builtin_prefetch(a->_runningChild);
         }
-        if (ei + 2 < entryCount)
-            for (const Slot& s : _entries[ei + 2].slots) __builtin_prefetch(s.action);
-        if (ei + 1 < entryCount)
-            for (const Slot& s : _entries[ei + 1].slots)
-                if (s.action) __builtin_prefetch(s.action->_runningChild);
-        Node* target = _entries[ei].target;
-        if (_entries[ei].live == 0) continue;
+        if (entries[ei].live == 0) continue;
+        Node* target = entries[ei].target;
         target->retain();
         const size_t actionCount = _entries[ei].slots.size();
         for (size_t ai = 0; ai < actionCount; ++ai) {
