@@ -53,8 +53,11 @@ size_t Animate::frameIndexAt(double elapsed, bool atEnd, size_t count) const {
     if (atEnd || _delay <= 0.0) return count - 1;
     // The same 1e-6 s tolerance as the end of an action, so that a frame
     // boundary that falls on a frame step is not lost to rounding.
-    const double units = std::floor((elapsed + kTimeEpsilon) / _delay);
-    return static_cast<size_t>(units) % count;
+    const double units = (elapsed + kTimeEpsilon) / _delay;
+    // Truncation is the floor for the times an action sees, and much cheaper.
+    const size_t whole = units >= 0.0 && units < 1e18 ? static_cast<size_t>(units)
+                                                       : static_cast<size_t>(std::floor(units));
+    return whole % count;
 }
 
 void Animate::showAt(double elapsed, bool atEnd) {
