@@ -12,7 +12,6 @@
 
 namespace engine {
 namespace {
-Director* gInstance = nullptr;
 constexpr double kEpsilon = 1e-6;
 
 const char* kindName(TransitionKind kind) {
@@ -25,18 +24,16 @@ const char* kindName(TransitionKind kind) {
 }
 }  // namespace
 
-Director* Director::getInstance() {
-    if (!gInstance) gInstance = new Director();
-    return gInstance;
+Director* Director::createInstance() {
+    s_instance = new Director();
+    return s_instance;
 }
 
-Director* Director::peekInstance() { return gInstance; }
-
 void Director::destroyInstance() {
-    if (!gInstance) return;
-    gInstance->teardown();
-    Director* d = gInstance;
-    gInstance = nullptr;
+    if (!s_instance) return;
+    s_instance->teardown();
+    Director* d = s_instance;
+    s_instance = nullptr;
     delete d;
 }
 

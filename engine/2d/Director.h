@@ -21,9 +21,10 @@ class TransitionScene;
 // autorelease pool). Game time moves only here.
 class Director {
 public:
-    static Director* getInstance();
+    // Inline: the game asks for the director millions of times a battle.
+    static Director* getInstance() { return s_instance ? s_instance : createInstance(); }
     // Null when no director exists (used while tearing down).
-    static Director* peekInstance();
+    static Director* peekInstance() { return s_instance; }
     // Tests: ends the current scenes and frees everything.
     static void destroyInstance();
 
@@ -76,6 +77,9 @@ public:
     EventDispatcher* getEventDispatcher() const { return _dispatcher.get(); }
 
 private:
+    static Director* createInstance();
+    static inline Director* s_instance = nullptr;
+
     Director();
     ~Director();
     void applyPendingScene();

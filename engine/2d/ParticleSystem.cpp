@@ -1,9 +1,7 @@
 #include "engine/2d/ParticleSystem.h"
 
 #include <cmath>
-#include <string_view>
 #include <unordered_map>
-#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileAccess.h"
@@ -46,12 +44,8 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
     } else if (hit == cache.end() || hit->second.generation != generation) {
         if (hit != cache.end()) cache.erase(hit);
         hit = cache.end();
-        std::vector<unsigned char> data;
-        FileAccess::Lookup found = files.lookup(plistFile, data);
-        PlistValue root;
-        if (found == FileAccess::Lookup::Read)
-            root = PropertyList::parse(
-                std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), plistFile);
+        bool plainMiss = false;
+        PlistValue root = PropertyList::readFile(plistFile, plainMiss);
         Parsed parsed;
         parsed.generation = generation;
         if (root.isDict()) {
@@ -61,7 +55,7 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
             double lifespan = life ? life->asNumber(0.0) : 0.0;
             parsed.life = std::isfinite(lifespan) ? static_cast<float>(lifespan) : 0.0f;
             hit = cache.emplace(plistFile, parsed).first;
-        } else if (found == FileAccess::Lookup::Missing) {
+        } else if (plainMiss) {
             parsed.missing = true;
             cache.emplace(plistFile, parsed);
         }

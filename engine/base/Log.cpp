@@ -1,5 +1,6 @@
 #include "engine/base/Log.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -10,9 +11,10 @@ namespace engine {
 namespace {
 
 std::mutex gMutex;
-bool gCapture = false;
+// Read without the lock to drop a line early; written under it.
+std::atomic<bool> gCapture = false;
 bool gEcho = false;
-LogLevel gPrintLevel = LogLevel::Debug;
+std::atomic<LogLevel> gPrintLevel = LogLevel::Debug;
 std::vector<LogLine> gLines;
 
 }  // namespace
@@ -31,10 +33,7 @@ void logText(LogLevel level, const std::string& tag, const std::string& text) {
 namespace {
 // A line that is neither captured nor printed is not formatted at all: a
 // battle with placeholder art warns thousands of times a minute.
-bool discarded(LogLevel level) {
-    std::lock_guard<std::mutex> lock(gMutex);
-    return !gCapture && level < gPrintLevel;
-}
+bool discarded(LogLevel level) { return !gCapture.load() && level < gPrintLevel.load(); }
 }  // namespace
 
 #define ENGINE_LOG_BODY(level, tag)                 \

@@ -359,8 +359,15 @@ PlistValue PropertyList::parse(std::string_view xml, const std::string& sourceNa
 }
 
 PlistValue PropertyList::readFile(const std::string& path) {
+    bool plainMiss = false;
+    return readFile(path, plainMiss);
+}
+
+PlistValue PropertyList::readFile(const std::string& path, bool& plainMiss) {
     std::vector<unsigned char> data;
-    if (!FileAccess::shared().read(path, data)) return {};
+    const FileAccess::Lookup found = FileAccess::shared().lookup(path, data);
+    plainMiss = found == FileAccess::Lookup::Missing;
+    if (found != FileAccess::Lookup::Read) return {};
     std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
     return parse(text, path);
 }

@@ -409,8 +409,9 @@ void BattleBoard::damageUnit(Unit* attacker, Unit* target, int damage) {
 }
 
 void BattleBoard::hitLooks(Unit* target) {
+    static const std::string spark = "particle/hitEffectParticle.plist";  // every hit: made once
     playHitSound();
-    showParticle("particle/hitEffectParticle.plist", target->getPosition(),
+    showParticle(spark, target->getPosition(),
                  static_cast<int>(10000.0f - target->getPositionY()), 0.5f * dataManager->battleSpeedFactor);
 }
 

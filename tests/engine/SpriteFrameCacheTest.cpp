@@ -231,6 +231,36 @@ TEST_F(SpriteFrameCacheTest, SheetProblemsAreLoggedAndSafe) {
               (std::vector<std::string>{"fx/plain.plist", "unit/knight.plist", "fx/other.plist", "unit/ghost.plist"}));
 }
 
+// A missing sheet is not looked for again while the roots and the archive stay
+// as they were, yet every request must look the same as a real lookup, and a
+// root that brings the sheet must be read at once.
+TEST_F(SpriteFrameCacheTest, AMissingSheetWarnsAtEveryRequestAndLoadsOnceANewRootHasIt) {
+    engine::FileAccess& files = engine::FileAccess::shared();
+    for (int request = 0; request < 3; ++request) {
+        files.clearMissingFiles();
+        engine::Log::clear();
+        frames().addSpriteFramesWithFile("ui/late.plist");
+        EXPECT_TRUE(files.wasMissing("ui/late.plist")) << request;
+        const std::vector<engine::LogLine> lines = engine::Log::lines();
+        ASSERT_EQ(lines.size(), 2u) << request;
+        EXPECT_EQ(lines[0].text, "FileAccess: file not found: ui/late.plist");
+        EXPECT_EQ(lines[1].text,
+                  "SpriteFrameCache: sheet ui/late.plist is missing or has no frames dictionary; nothing added");
+        EXPECT_FALSE(frames().hasSpriteFrame("late.png"));
+    }
+    EXPECT_EQ(frames().getMissingSheets(), std::vector<std::string>{"ui/late.plist"});
+
+    const std::filesystem::path other = _root / "other";
+    std::filesystem::create_directories(other / "ui");
+    std::ofstream(other / "ui/late.plist")
+        << plist("<dict><key>frames</key><dict><key>late.png</key><dict><key>frame</key>"
+                 "<string>{{0,0},{7,9}}</string></dict></dict></dict>");
+    files.setAssetRoots({other.string(), _root.string()});
+    frames().addSpriteFramesWithFile("ui/late.plist");
+    EXPECT_TRUE(frames().hasSpriteFrame("late.png"));
+    EXPECT_EQ(frames().getSpriteFrameByName("late.png")->getOriginalSize(), Size(7, 9));
+}
+
 TEST_F(SpriteFrameCacheTest, ManifestFileSizesPlaceholdersAndRegisteredSizesWin) {
     writeFile(SizeManifest::kDefaultFile, plist(R"(<dict>
       <key>ui/bar.png</key><string>{594,20}</string>
