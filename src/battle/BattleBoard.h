@@ -486,6 +486,25 @@ private:
 
     // --- geometry pieces ---
     MapTile* tileOnGrid(int column, int row) const;
+    // Whether every tile lies on the spot its column and row give, as the
+    // board lays them out: then a point's tile follows from arithmetic. Read
+    // again when the tile list changes; a tile's place and height never change.
+    struct GridShape {
+        size_t count = 0;
+        const MapTile* first = nullptr;
+        const MapTile* last = nullptr;
+        bool regular = false;
+        // Per cell, in the order of a walk over the cell and its neighbours:
+        // the cell itself and its lifted neighbours, the only tiles a point
+        // well inside it may lie on at walking height.
+        struct Visit {
+            int count = 0;
+            short index[9] = {};
+        };
+        std::array<Visit, kTileCount> visits{};
+    };
+    const GridShape& gridShape() const;
+    mutable GridShape grid;
     bool isWalkable(const engine::Vec2& p) const { return movingInsideTileCheck(p) != nullptr; }
     void playWalkAnimation(Unit* unit);
     void clearReferencesTo(Unit* referrer, Unit* gone);

@@ -109,7 +109,71 @@ void forCellsAround(const Vec2& q, Visit visit) {
         for (int c = c0 - 1; c <= c0 + 1; ++c) visit(c, r);
 }
 
+// The cell a point rounds to, as forCellsAround finds it. Clear when the point
+// lies well inside that cell's diamond: then no diamond of another cell on the
+// grid can hold it, whatever the float sums of the edge tests.
+struct Cell {
+    int column, row;
+    bool clear;
+};
+
+// The integer nearest to a, when a is within 0.49 of it.
+bool nearInteger(float a, int& n) {
+    if (!(std::fabs(a) < 1.0e6f)) return false;
+    const int t = static_cast<int>(a);
+    const float f = a - static_cast<float>(t);
+    n = f >= 0.5f ? t + 1 : f <= -0.5f ? t - 1 : t;
+    return std::fabs(a - static_cast<float>(n)) < 0.49f;
+}
+
+Cell cellOf(const Vec2& q) {
+    const float u = q.x / kHalfW;
+    const float v = (q.y + 720.0f) / kHalfH;
+    Cell cell{0, 0, false};
+    cell.clear = nearInteger((u + v) / 2.0f, cell.column) && nearInteger((v - u) / 2.0f, cell.row);
+    return cell;
+}
+
+Vec2 gridSpot(int column, int row) {
+    return {kHalfW * static_cast<float>(column - row), kHalfH * static_cast<float>(column + row) - 720.0f};
+}
+
+bool onGrid(int column, int row) {
+    return column >= 0 && column < BattleBoard::kColumns && row >= 0 && row < BattleBoard::kRows;
+}
+
 }  // namespace
+
+const BattleBoard::GridShape& BattleBoard::gridShape() const {
+    const size_t n = tiles.size();
+    const MapTile* first = n ? tiles[0] : nullptr;
+    const MapTile* last = n ? tiles[n - 1] : nullptr;
+    if (grid.count == n && grid.first == first && grid.last == last) return grid;
+    grid.count = n;
+    grid.first = first;
+    grid.last = last;
+    grid.regular = n == static_cast<size_t>(kTileCount);
+    for (size_t i = 0; grid.regular && i < n; ++i) {
+        const MapTile* t = tiles[i];
+        const int c = static_cast<int>(i) % kColumns;
+        const int r = static_cast<int>(i) / kColumns;
+        grid.regular = t->column == c && t->row == r && t->basePos == gridSpot(c, r);
+    }
+    if (!grid.regular) return grid;
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c) {
+            GridShape::Visit& visit = grid.visits[static_cast<size_t>(r * kColumns + c)];
+            visit.count = 0;
+            for (int rr = r - 1; rr <= r + 1; ++rr)
+                for (int cc = c - 1; cc <= c + 1; ++cc) {
+                    if (!onGrid(cc, rr)) continue;
+                    const int index = rr * kColumns + cc;
+                    if ((cc == c && rr == r) || tiles[static_cast<size_t>(index)]->height != 0.0f)
+                        visit.index[visit.count++] = static_cast<short>(index);
+                }
+        }
+    return grid;
+}
 
 float BattleBoard::trueDistance(const Vec2& a, const Vec2& b) {
     const float dx = b.x - a.x;
@@ -136,10 +200,24 @@ MapTile* BattleBoard::getTileAtXY(int column, int row) const { return tileOnGrid
 // walk over every tile would find it.
 MapTile* BattleBoard::getCurrentTileAtPos(const Vec2& p, bool shifted) const {
     const Vec2 shift = boardOffset + (shifted ? lastBoardPos : Vec2::ZERO);
+    const bool regular = gridShape().regular;
     MapTile* best = nullptr;
     int bestIndex = kTileCount;
     for (float height : {0.0f, 3.0f, 6.0f}) {
-        forCellsAround(p - shift - Vec2(0.0f, height * MapTile::kHeightLift), [&](int c, int r) {
+        const Vec2 q = p - shift - Vec2(0.0f, height * MapTile::kHeightLift);
+        const Cell cell = cellOf(q);
+        if (regular && cell.clear) {
+            // Tiles of this height on their own spots: only the cell's own can hold p.
+            if (!onGrid(cell.column, cell.row)) continue;
+            const int index = cell.row * kColumns + cell.column;
+            MapTile* t = tiles[static_cast<size_t>(index)];
+            if (t->height == height && index < bestIndex && inside(diamondAround(t->centre + shift), p)) {
+                best = t;
+                bestIndex = index;
+            }
+            continue;
+        }
+        forCellsAround(q, [&](int c, int r) {
             MapTile* t = tileOnGrid(c, r);
             const int index = r * kColumns + c;
             if (!t || t->height != height || index >= bestIndex) return;
@@ -153,8 +231,21 @@ MapTile* BattleBoard::getCurrentTileAtPos(const Vec2& p, bool shifted) const {
 }
 
 MapTile* BattleBoard::movingInsideTileCheck(const Vec2& p) const {
+    const Vec2 q = p - boardOffset;
+    const Cell cell = cellOf(q);
+    const GridShape& shape = gridShape();
+    if (shape.regular && cell.clear && onGrid(cell.column, cell.row)) {
+        // A flat neighbour on its own spot cannot hold a point well inside
+        // this cell: only the cell and its lifted neighbours are asked.
+        const GridShape::Visit& visit = shape.visits[static_cast<size_t>(cell.row * kColumns + cell.column)];
+        for (int k = 0; k < visit.count; ++k) {
+            MapTile* t = tiles[static_cast<size_t>(visit.index[k])];
+            if (isPlain(t) && inside(walkDiamond(t, t->centre + boardOffset), p)) return t;
+        }
+        return nullptr;
+    }
     MapTile* found = nullptr;
-    forCellsAround(p - boardOffset, [&](int c, int r) {
+    forCellsAround(q, [&](int c, int r) {
         if (found) return;
         MapTile* t = tileOnGrid(c, r);
         if (!isPlain(t)) return;

@@ -39,6 +39,60 @@ TEST_F(BoardTest, TileUnderAPointMatchesTheWalkOverAllTiles) {
     EXPECT_EQ(board->getCurrentTileAtPos(c, false), board->getTileAtXY(5, 5));
 }
 
+// The walk test over every plain tile in creation order: strictly inside the
+// tile's diamond with the outer edges of the field pulled in.
+MapTile* linearWalkTileAt(const BattleBoard& b, const Vec2& p) {
+    for (MapTile* t : b.tiles) {
+        if (t->tileKind != TilePlain) continue;
+        const Vec2 c = t->centre + b.boardOffset;
+        Vec2 v[4] = {c + Vec2(-60, 0), c + Vec2(0, -30), c + Vec2(60, 0), c + Vec2(0, 30)};  // l, b, r, t
+        if (t->column == 0) v[0] += Vec2(20, 10), v[1] += Vec2(20, 10);
+        if (t->column == 23) v[2] += Vec2(-20, -10), v[3] += Vec2(-20, -10);
+        if (t->row == 2) v[1] += Vec2(-20, 10), v[2] += Vec2(-20, 10);
+        if (t->row == 9) v[0] += Vec2(20, -10), v[3] += Vec2(20, -10);
+        bool in = true;
+        for (int i = 0; i < 4 && in; ++i) {
+            const Vec2 e = v[(i + 1) % 4] - v[i], d = p - v[i];
+            in = e.x * d.y - e.y * d.x > 0.0f;  // left of each edge, counter-clockwise
+        }
+        if (in) return t;
+    }
+    return nullptr;
+}
+
+// Both lookups answer as the walks over all tiles do, also after the tile
+// list changed under them.
+TEST_F(BoardTest, WalkTestMatchesTheWalkOverAllTilesAlsoAfterTheListChanged) {
+    ASSERT_TRUE(quietBoard());
+    std::mt19937 rng(11);
+    // The field's box and a margin around it.
+    std::uniform_real_distribution<float> x(centreOf(0, 9).x - 100, centreOf(23, 2).x + 100),
+        y(centreOf(0, 2).y - 60, centreOf(23, 9).y + 60);
+    const auto compare = [&](int count) {
+        size_t walkable = 0;
+        for (int i = 0; i < count; ++i) {
+            const Vec2 p(x(rng), y(rng));
+            MapTile* expected = linearWalkTileAt(*board, p);
+            ASSERT_EQ(board->movingInsideTileCheck(p), expected) << p.x << "," << p.y;
+            ASSERT_EQ(board->getCurrentTileAtPos(p, false), linearTileAt(*board, p, false)) << p.x << "," << p.y;
+            if (expected) ++walkable;
+        }
+        EXPECT_GT(walkable, static_cast<size_t>(count / 4));
+    };
+    compare(20000);
+    // Near the castle's columns and the tower rows, where lifted tiles border the field.
+    std::uniform_real_distribution<float> nearCastle(-40.0f, 40.0f);
+    for (int r = 1; r <= 10; ++r)
+        for (int i = 0; i < 200; ++i) {
+            const Vec2 p = centreOf(23, r) + Vec2(nearCastle(rng), nearCastle(rng));
+            ASSERT_EQ(board->movingInsideTileCheck(p), linearWalkTileAt(*board, p)) << p.x << "," << p.y;
+        }
+    // One tile out of the list: every later tile sits one place earlier.
+    board->tiles.eraseObject(board->getTileAtXY(5, 5));
+    compare(20000);
+    EXPECT_EQ(board->movingInsideTileCheck(centreOf(6, 5)), board->getTileAtXY(6, 5));
+}
+
 // The overlap test over every unit in list order, as the rules state it.
 Unit* linearUnitOn(const BattleBoard& b, Unit* unit) {
     const Vec2 box(unit->getOriginPosition().x, unit->getPositionY());
