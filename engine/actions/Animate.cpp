@@ -35,38 +35,11 @@ void Animate::startWithTarget(Node* target) {
     if (!_sprite) logError("Animate: the target is not a sprite; nothing is shown");
 }
 
-void Animate::step(float dt) {
-    if (_done || _stopped) return;
-    _elapsed += dt;
-    const double d = _duration;
-    const bool finished = d <= 0.0 || _elapsed >= d - kTimeEpsilon;
-    if (finished) _done = true;
-    // As the interval's step: the end frame once t, rounded to a float, is 1.
-    showAt(_elapsed, finished || static_cast<float>(std::min(1.0, _elapsed / d)) >= 1.0f);
-}
-
 void Animate::update(float t) { showAt(static_cast<double>(t) * _duration, t >= 1.0f); }
 
 void Animate::updateElapsed(double elapsed, float t) { showAt(elapsed, t >= 1.0f); }
 
-size_t Animate::frameIndexAt(double elapsed, bool atEnd, size_t count) const {
-    if (atEnd || _delay <= 0.0) return count - 1;
-    // The same 1e-6 s tolerance as the end of an action, so that a frame
-    // boundary that falls on a frame step is not lost to rounding.
-    const double units = (elapsed + kTimeEpsilon) / _delay;
-    // Truncation is the floor for the times an action sees, and much cheaper.
-    const size_t whole = units >= 0.0 && units < 1e18 ? static_cast<size_t>(units)
-                                                       : static_cast<size_t>(std::floor(units));
-    return whole % count;
-}
-
-void Animate::showAt(double elapsed, bool atEnd) {
-    if (!_sprite || !_target || _count == 0) return;
-    // Most steps show the frame already shown, and need not read the
-    // animation. An animation's frames are only ever added to, so it holds at
-    // least the count taken at creation.
-    const size_t index = frameIndexAt(elapsed, atEnd, _count);
-    if (static_cast<int>(index) == _shown) return;
+void Animate::showFrame(size_t index) {
     _shown = static_cast<int>(index);
     _sprite->setSpriteFrame(_animation->getFrames()[index]);
 }

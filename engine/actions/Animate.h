@@ -1,5 +1,9 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
 #include "engine/actions/ActionInterval.h"
 
 namespace engine {
@@ -21,7 +25,17 @@ public:
 
     void startWithTarget(Node* target) override;
     // The interval's step, with the frame shown straight from the elapsed time.
-    void step(float dt) override;
+    // Inline with the index, so that the repeats and sequences that hold
+    // nearly every animation step it without a call.
+    void step(float dt) override {
+        if (_done || _stopped) return;
+        _elapsed += dt;
+        const double d = _duration;
+        const bool finished = d <= 0.0 || _elapsed >= d - kTimeEpsilon;
+        if (finished) _done = true;
+        // As the interval's step: the end frame once t, rounded to a float, is 1.
+        showAt(_elapsed, finished || static_cast<float>(std::min(1.0, _elapsed / d)) >= 1.0f);
+    }
     void update(float t) override;
 
     Animation* getAnimation() const { return _animation; }
@@ -30,8 +44,26 @@ public:
 
 protected:
     void updateElapsed(double elapsed, float t) override;
-    void showAt(double elapsed, bool atEnd);
-    size_t frameIndexAt(double elapsed, bool atEnd, size_t count) const;
+    void showAt(double elapsed, bool atEnd) {
+        if (!_sprite || !_target || _count == 0) return;
+        // Most steps show the frame already shown, and need not read the
+        // animation. An animation's frames are only ever added to, so it holds
+        // at least the count taken at creation.
+        const size_t index = frameIndexAt(elapsed, atEnd, _count);
+        if (static_cast<int>(index) == _shown) return;
+        showFrame(index);
+    }
+    size_t frameIndexAt(double elapsed, bool atEnd, size_t count) const {
+        if (atEnd || _delay <= 0.0) return count - 1;
+        // The same 1e-6 s tolerance as the end of an action, so that a frame
+        // boundary that falls on a frame step is not lost to rounding.
+        const double units = (elapsed + kTimeEpsilon) / _delay;
+        // Truncation is the floor for the times an action sees, and much cheaper.
+        const size_t whole = units >= 0.0 && units < 1e18 ? static_cast<size_t>(units)
+                                                           : static_cast<size_t>(std::floor(units));
+        return whole % count;
+    }
+    void showFrame(size_t index);
 
     Animation* _animation = nullptr;  // retained
     double _delay = 0.0;
