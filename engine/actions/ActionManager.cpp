@@ -79,6 +79,44 @@ void ActionManager::EntryIndex::grow() {
         if (c.node && c.node != kGone) insert(c.node, c.entry);
 }
 
+// --- SlotList -------------------------------------------------------------------
+
+void ActionManager::SlotList::push_back(const Slot& slot) {
+    if (_count == 0)
+        _first = slot;
+    else
+        _more.push_back(slot);
+    ++_count;
+}
+
+void ActionManager::SlotList::clear() {
+    _first = {nullptr, 0};
+    _more.clear();
+    _count = 0;
+}
+
+void ActionManager::SlotList::dropEmpty() {
+    size_t kept = 0;
+    for (size_t i = 0; i < _count; ++i) {
+        const Slot slot = (*this)[i];
+        if (slot.action) (*this)[kept++] = slot;
+    }
+    if (kept == 0) _first = {nullptr, 0};
+    _more.resize(kept > 0 ? kept - 1 : 0);
+    _count = static_cast<uint32_t>(kept);
+}
+
+std::vector<ActionManager::Slot> ActionManager::SlotList::takeRoom() {
+    clear();
+    return std::move(_more);
+}
+
+void ActionManager::SlotList::giveRoom(std::vector<Slot>&& room) {
+    // Only an empty list takes room.
+    room.clear();
+    _more = std::move(room);
+}
+
 // --- ActionManager --------------------------------------------------------------
 
 ActionManager::ActionManager() = default;
@@ -110,7 +148,7 @@ void ActionManager::addAction(Action* action, Node* target) {
         entry = &_entries.emplace_back();
         entry->target = target;
         if (!_spareSlots.empty()) {
-            entry->slots = std::move(_spareSlots.back());
+            entry->slots.giveRoom(std::move(_spareSlots.back()));
             _spareSlots.pop_back();
         }
     }
@@ -159,14 +197,10 @@ void ActionManager::compactNow() {
         Entry& e = _entries[i];
         if (e.live == 0) {
             if (e.retained) toRelease.push_back(e.target);
-            if (_spareSlots.size() < 256) {
-                e.slots.clear();
-                _spareSlots.push_back(std::move(e.slots));
-            }
+            if (_spareSlots.size() < 256) _spareSlots.push_back(e.slots.takeRoom());
             continue;
         }
-        e.slots.erase(std::remove_if(e.slots.begin(), e.slots.end(), [](const Slot& s) { return !s.action; }),
-                      e.slots.end());
+        e.slots.dropEmpty();
         _slots += e.slots.size();
         if (kept != i) _entries[kept] = std::move(e);
         ++kept;
@@ -183,7 +217,7 @@ void ActionManager::removeAction(Action* action) {
     if (!action || !action->_managedTarget) return;
     const uint32_t ei = _index.find(action->_managedTarget);
     if (ei == EntryIndex::kNone) return;
-    const std::vector<Slot>& slots = _entries[ei].slots;
+    const SlotList& slots = _entries[ei].slots;
     for (size_t i = 0; i < slots.size(); ++i)
         if (slots[i].action == action) {
             ++_busy;
@@ -197,7 +231,7 @@ void ActionManager::removeAction(Action* action) {
 void ActionManager::removeActionByTag(int tag, Node* target) {
     const uint32_t ei = _index.find(target);
     if (ei == EntryIndex::kNone) return;
-    const std::vector<Slot>& slots = _entries[ei].slots;
+    const SlotList& slots = _entries[ei].slots;
     for (size_t i = 0; i < slots.size(); ++i)
         if (slots[i].action && slots[i].action->getTag() == tag) {
             ++_busy;
@@ -252,8 +286,8 @@ void ActionManager::removeAllActions() {
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
     if (const Entry* e = findEntry(target))
-        for (const Slot& s : e->slots)
-            if (s.action && s.action->getTag() == tag) return s.action;
+        for (size_t i = 0; i < e->slots.size(); ++i)
+            if (Action* a = e->slots[i].action; a && a->getTag() == tag) return a;
     return nullptr;
 }
 
@@ -278,17 +312,16 @@ void ActionManager::update(float dt) {
     for (size_t ei = 0; ei < entryCount; ++ei) {
         const Entry* entries = _entries.data();
         // The pass is bound by memory: ask ahead, in stages, for the nodes and
-        // slot lists, then the actions, then the children those actions step
-        // next, of the coming entries while this one steps. Nearly every entry
-        // holds one action, so only the first slot's is asked for; entries
-        // with no action left ask for nothing.
+        // first actions, then the children those actions step next, of the
+        // coming entries while this one steps. Nearly every entry holds one
+        // action, so only the first slot's is asked for; entries with no
+        // action left ask for nothing.
         if (ei + 3 < entryCount) {
             if (const Entry& ahead = entries[ei + 3]; ahead.live) {
                 __builtin_prefetch(ahead.target);
                 __builtin_prefetch(reinterpret_cast<const char*>(ahead.target) + 128);
-                __builtin_prefetch(ahead.slots.data());
+                __builtin_prefetch(ahead.slots.front().action);
             }
-            if (const Entry& ahead = entries[ei + 2]; ahead.live) __builtin_prefetch(ahead.slots.front().action);
             if (const Entry& ahead = entries[ei + 1]; ahead.live)
                 if (const Action* a = ahead.slots.front().action) __builtin_prefetch(a->_runningChild);
         }
@@ -314,7 +347,7 @@ void ActionManager::update(float dt) {
             // The action may have been stopped from inside its own callback, or
             // stopped and run again elsewhere.
             if (!action->_removed && action->_done) {
-                const std::vector<Slot>& slots = _entries[ei].slots;
+                const SlotList& slots = _entries[ei].slots;
                 for (size_t k = ai; k < slots.size() + ai; ++k) {
                     const size_t at = k % slots.size();
                     if (slots[at].action == action) {

@@ -41,11 +41,32 @@ private:
         Action* action;  // null once stopped or done
         long createdFrame;
     };
+    // A node's slots in the order its actions were run. Nearly every node runs
+    // one action at a time, so the first slot sits in the entry itself: the
+    // pass reaches that action without a hop through a separate list.
+    class SlotList {
+    public:
+        size_t size() const { return _count; }
+        Slot& operator[](size_t i) { return i == 0 ? _first : _more[i - 1]; }
+        const Slot& operator[](size_t i) const { return i == 0 ? _first : _more[i - 1]; }
+        const Slot& front() const { return _first; }
+        void push_back(const Slot& slot);
+        void clear();
+        void dropEmpty();
+        // The room for further slots, kept from one node to the next.
+        std::vector<Slot> takeRoom();
+        void giveRoom(std::vector<Slot>&& room);
+
+    private:
+        Slot _first{nullptr, 0};
+        uint32_t _count = 0;
+        std::vector<Slot> _more;  // slots 1.. (size: count - 1, or empty)
+    };
     struct Entry {
         Node* target = nullptr;
         uint32_t live = 0;
         bool retained = false;  // only while an action runs on after a remove-self
-        std::vector<Slot> slots;
+        SlotList slots;
     };
 
     // Open-addressed map from a node to the index of its entry with live actions.
@@ -79,8 +100,8 @@ private:
     void compactNow();
 
     std::vector<Entry> _entries;
-    // Slot lists of dropped entries, kept for new ones: most nodes get and lose
-    // their actions again and again.
+    // Room for further slots of dropped entries, kept for new ones: most nodes
+    // get and lose their actions again and again.
     std::vector<std::vector<Slot>> _spareSlots;
     EntryIndex _index;
     size_t _slots = 0;

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
 #include "engine/2d/Scene.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
@@ -138,6 +142,53 @@ TEST_F(ActionManagerTest, LastReferenceDroppedInsideAPassFreesTheNodeAfterItsAct
         EXPECT_EQ(ran, c.laterActionRan) << c.takenElsewhere;
         shelf->removeFromParent();  // frees a node taken in there, while `destroyed` still exists
         EXPECT_TRUE(destroyed);
+    }
+}
+// A node's actions step in the order they were run, also once some of them
+// were stopped and the manager has packed away their places (the first place
+// too), and once new ones join after them.
+TEST_F(ActionManagerTest, ANodesActionsKeepTheirOrderAcrossStopsAndPacking) {
+    struct Case {
+        std::vector<int> stopped;
+        const char* order;
+    };
+    const Case cases[] = {
+        {{}, "123456"}, {{1}, "23456"}, {{2, 3}, "1456"}, {{1, 4}, "2356"}, {{1, 2, 3, 4}, "56"},
+    };
+    Scene* scene = Scene::create();
+    director()->runWithScene(scene);
+    director()->mainLoop(1.0f / 60);
+    for (const Case& c : cases) {
+        Node* node = Node::create();
+        scene->addChild(node);
+        std::string log;
+        auto run = [&](int tag) {
+            Action* a = node->runAction(
+                RepeatForever::create(CallFunc::create([&log, tag] { log += static_cast<char>('0' + tag); })));
+            a->setTag(tag);
+        };
+        for (int tag = 1; tag <= 4; ++tag) run(tag);
+        director()->mainLoop(1.0f / 60);
+        ASSERT_EQ(log, "1234");
+        for (int tag : c.stopped) node->stopActionByTag(tag);
+        // Many finished actions elsewhere make the manager pack its places.
+        Node* helper = Node::create();
+        scene->addChild(helper);
+        for (int i = 0; i < 100; ++i) helper->runAction(CallFunc::create([] {}));
+        director()->mainLoop(1.0f / 60);
+        ASSERT_EQ(helper->getNumberOfRunningActions(), 0u);
+        run(5);
+        run(6);
+        log.clear();
+        director()->mainLoop(1.0f / 60);
+        EXPECT_EQ(log, c.order) << "stopped " << c.stopped.size();
+        const std::string order = c.order;
+        EXPECT_EQ(node->getNumberOfRunningActions(), order.size());
+        for (int tag = 1; tag <= 6; ++tag)
+            EXPECT_EQ(node->getActionByTag(tag) != nullptr, order.find(static_cast<char>('0' + tag)) != std::string::npos)
+                << "tag " << tag << " in " << c.order;
+        node->removeFromParent();
+        helper->removeFromParent();
     }
 }
 }  // namespace
