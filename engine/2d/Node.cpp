@@ -49,6 +49,7 @@ Node::~Node() {
     sortChildren();
     std::vector<Node*> children;
     children.swap(_children);
+    ++_childEdits;
     _childZ.clear();
     _tailArrival.clear();
     _sortedCount = 0;
@@ -153,6 +154,7 @@ void Node::mergePendingChildren() const {
     static std::vector<MovedChild> arriving;
     static std::vector<MovedChild> leaving;
     static std::vector<MovedChild> scratch;
+    ++_childEdits;
     arriving.clear();
     leaving.clear();
     for (const PendingChild& p : _pendingSort) {
@@ -233,6 +235,7 @@ void Node::sortChildrenByOwnKeys(size_t listed) const {
                                                   : x->_orderOfArrival < y->_orderOfArrival;
     });
     _children = all;
+    ++_childEdits;
     _childZ.clear();
     for (const Node* n : _children) _childZ.push_back(n->_localZOrder);
     _sortedCount = _children.size();
@@ -275,6 +278,7 @@ void Node::insertChild(Node* child, int z) {
     // (Only while nothing waits: a waiting child may have got its z earlier.)
     const bool inPlace = _pendingSort.empty() && (_childZ.empty() || _childZ.back() <= z);
     _children.push_back(child);
+    ++_childEdits;
     _childZ.push_back(z);
     if (inPlace) {
         ++_sortedCount;
@@ -340,7 +344,9 @@ void Node::dropPending(Node* child) {
 }
 
 void Node::detachChild(Node* child, bool doCleanup) {
-    if (indexOfChild(child) == _children.size()) return;
+    const size_t found = indexOfChild(child);
+    if (found == _children.size()) return;
+    const unsigned edits = _childEdits;
     if (child->_running) {
         child->onExitTransitionDidStart();
         child->onExit();
@@ -348,9 +354,10 @@ void Node::detachChild(Node* child, bool doCleanup) {
     if (doCleanup) child->cleanup();
     // The hooks may have changed the list, or taken the child away themselves.
     if (child->_parent != this) return;
-    const size_t at = indexOfChild(child);
+    const size_t at = edits == _childEdits ? found : indexOfChild(child);
     if (at < _children.size()) {
         _children.erase(_children.begin() + static_cast<long>(at));
+        ++_childEdits;
         _childZ.erase(_childZ.begin() + static_cast<long>(at));
         if (at < _sortedCount)
             --_sortedCount;

@@ -247,6 +247,9 @@ protected:
     mutable std::vector<int> _childZ;
     // _children[0, _sortedCount) is in key order; the rest arrived since.
     mutable size_t _sortedCount = 0;
+    // Moves on every change of _children, so a removal knows whether the
+    // place it found before the exit hooks still holds.
+    mutable unsigned _childEdits = 0;
     // Children added or re-ordered since the last read, each once.
     mutable std::vector<PendingChild> _pendingSort;
     // The arrival each child past _sortedCount came with, rising: the list can

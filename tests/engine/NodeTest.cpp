@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "engine/2d/Scene.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/base/Ref.h"
@@ -167,6 +170,78 @@ TEST_F(NodeTest, AChildItsOwnExitHookTakesAwayIsReleasedOnceAndTheListStaysWhole
     EXPECT_FALSE(leaving->isRunning());
     EXPECT_EQ(leaving->getReferenceCount(), 1u);  // only the test's own hold is left
     EXPECT_EQ(scene->getChildren(), (std::vector<Node*>{before, after}));
+}
+
+// A child whose exit hook changes its parent's list: the removal must still
+// take that child and no other, wherever the hook moved it.
+class EditsParentOnExit : public Node {
+public:
+    static EditsParentOnExit* create() { return createAndInit<EditsParentOnExit>(); }
+    std::function<void()> hook;
+    void onExit() override {
+        Node::onExit();
+        if (hook) hook();
+    }
+};
+
+TEST_F(NodeTest, AnExitHookThatChangesTheParentsListStillRemovesOnlyItsChild) {
+    struct Case {
+        const char* what;
+        bool waiting;  // the leaving child has a stale place
+        int hook;
+    };
+    const Case cases[] = {
+        {"removes an earlier sibling", false, 0}, {"removes an earlier sibling", true, 0},
+        {"removes a later sibling", false, 1},    {"adds a child in front", true, 2},
+        {"re-orders and reads the list", false, 3}, {"re-orders and reads the list", true, 3},
+    };
+    Scene* scene = Scene::create();
+    director()->runWithScene(scene);
+    stepFrames(1);
+    for (const Case& c : cases) {
+        RefPtr<Node> parent(Node::create());  // running, so the exit hooks run
+        scene->addChild(parent.get());
+        Node* a = Node::create();
+        Node* b = Node::create();
+        Node* d = Node::create();
+        RefPtr<EditsParentOnExit> leaving(EditsParentOnExit::create());
+        Node* e = Node::create();
+        parent->addChild(a, 1);
+        parent->addChild(b, 1);
+        parent->addChild(leaving.get(), 1);
+        parent->addChild(e, 1);
+        RefPtr<Node> front(Node::create());
+        std::vector<Node*> expected;
+        switch (c.hook) {
+            case 0:
+                leaving->hook = [&] { parent->removeChild(a); };
+                expected = {b, e};
+                break;
+            case 1:
+                leaving->hook = [&] { parent->removeChild(e); };
+                expected = {a, b};
+                break;
+            case 2:
+                leaving->hook = [&] { parent->addChild(front.get(), 0); };
+                expected = {front.get(), a, b, e};
+                break;
+            default:
+                leaving->hook = [&] {
+                    a->setLocalZOrder(5);
+                    parent->getChildren();
+                };
+                expected = {b, e, a};
+                break;
+        }
+        if (c.waiting) leaving->setLocalZOrder(1);
+        parent->addChild(d, 1);  // arrives after, past the ordered part when anything waits
+        expected.push_back(d);
+        if (c.hook == 3) std::swap(expected[expected.size() - 2], expected.back());  // a was set after d came
+        parent->removeChild(leaving.get());
+        EXPECT_EQ(leaving->getParent(), nullptr) << c.what;
+        EXPECT_EQ(parent->getChildren(), expected) << c.what << (c.waiting ? ", waiting" : "");
+        parent->removeFromParent();
+    }
 }
 
 TEST_F(NodeTest, AutoreleasedNodesLiveUntilPoolDrainsUnlessRetained) {
