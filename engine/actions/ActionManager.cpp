@@ -302,6 +302,38 @@ size_t ActionManager::getNumberOfRunningActions() const {
     return n;
 }
 
+inline bool ActionManager::isDue(const Slot& slot, const Node* target, long frame) {
+    Action* action = slot.action;
+    if (!action || slot.createdFrame >= frame) return false;
+    return target->isRunning() || action->_detached;
+}
+
+inline void ActionManager::stepSlot(Action* action, size_t ei, size_t ai, Node* target, float dt) {
+    action->retain();
+    Action* outer = _current;
+    _current = action;
+    if (!action->_started) {
+        action->_started = true;
+        action->startWithTarget(target);
+    }
+    action->step(dt);
+    _current = outer;
+    _keepOnce = nullptr;
+    // The action may have been stopped from inside its own callback, or
+    // stopped and run again elsewhere.
+    if (!action->_removed && action->_done) {
+        const SlotList& slots = _entries[ei].slots;
+        for (size_t k = ai; k < slots.size() + ai; ++k) {
+            const size_t at = k % slots.size();
+            if (slots[at].action == action) {
+                dropAction(ei, at);
+                break;
+            }
+        }
+    }
+    action->release();
+}
+
 void ActionManager::update(float dt) {
     const long frame = Director::getInstance()->getFrameIndex();
     ++_busy;
@@ -325,38 +357,23 @@ void ActionManager::update(float dt) {
             if (const Entry& ahead = entries[ei + 1]; ahead.live)
                 if (const Action* a = ahead.slots.front().action) __builtin_prefetch(a->_runningChild);
         }
-        if (entries[ei].live == 0) continue;
-        Node* target = entries[ei].target;
+        const Entry& entry = entries[ei];
+        if (entry.live == 0) continue;
+        Node* target = entry.target;
+        if (entry.slots.size() == 1) {
+            // The common case, one action and nothing to walk.
+            const Slot slot = entry.slots.front();
+            if (!isDue(slot, target, frame)) continue;
+            target->retain();
+            stepSlot(slot.action, ei, 0, target, dt);
+            target->release();
+            continue;
+        }
         target->retain();
-        const size_t actionCount = _entries[ei].slots.size();
+        const size_t actionCount = entry.slots.size();
         for (size_t ai = 0; ai < actionCount; ++ai) {
             const Slot slot = _entries[ei].slots[ai];
-            Action* action = slot.action;
-            if (!action || slot.createdFrame >= frame) continue;
-            if (!target->isRunning() && !action->_detached) continue;
-            action->retain();
-            Action* outer = _current;
-            _current = action;
-            if (!action->_started) {
-                action->_started = true;
-                action->startWithTarget(target);
-            }
-            action->step(dt);
-            _current = outer;
-            _keepOnce = nullptr;
-            // The action may have been stopped from inside its own callback, or
-            // stopped and run again elsewhere.
-            if (!action->_removed && action->_done) {
-                const SlotList& slots = _entries[ei].slots;
-                for (size_t k = ai; k < slots.size() + ai; ++k) {
-                    const size_t at = k % slots.size();
-                    if (slots[at].action == action) {
-                        dropAction(ei, at);
-                        break;
-                    }
-                }
-            }
-            action->release();
+            if (isDue(slot, target, frame)) stepSlot(slot.action, ei, ai, target, dt);
         }
         target->release();
     }

@@ -89,6 +89,10 @@ private:
         size_t _used = 0;  // live and erased cells
     };
 
+    // Whether the pass steps this slot's action now.
+    static bool isDue(const Slot& slot, const Node* target, long frame);
+    // One step of a slot's action, and its end.
+    void stepSlot(Action* action, size_t entry, size_t slot, Node* target, float dt);
     Entry* findEntry(const Node* target);
     const Entry* findEntry(const Node* target) const;
     void dropAction(size_t entry, size_t slot);
