@@ -47,6 +47,21 @@ void ActionManager::EntryIndex::insert(const Node* node, uint32_t entry) {
     _cells[i] = {node, entry};
 }
 
+void ActionManager::EntryIndex::assign(const Node* node, uint32_t entry) {
+    if (!_cells.empty()) {
+        const size_t mask = _cells.size() - 1;
+        for (size_t i = home(node);; i = (i + 1) & mask) {
+            Cell& c = _cells[i];
+            if (c.node == node) {
+                c.entry = entry;
+                return;
+            }
+            if (!c.node) break;
+        }
+    }
+    insert(node, entry);
+}
+
 void ActionManager::EntryIndex::erase(const Node* node) {
     if (_cells.empty()) return;
     const size_t mask = _cells.size() - 1;
@@ -58,11 +73,6 @@ void ActionManager::EntryIndex::erase(const Node* node) {
         }
         if (!c.node) return;
     }
-}
-
-void ActionManager::EntryIndex::clear() {
-    std::fill(_cells.begin(), _cells.end(), Cell{nullptr, 0});
-    _used = 0;
 }
 
 void ActionManager::EntryIndex::grow() {
@@ -184,7 +194,7 @@ void ActionManager::dropAction(size_t entryIndex, size_t slotIndex) {
 
 void ActionManager::compact() {
     if (_busy) return;
-    if (!_releasePending && _deadSlots * 2 < _slots + 64) return;
+    if (!_releasePending && _deadSlots * 3 < _slots + 64) return;
     compactNow();
 }
 
@@ -202,12 +212,14 @@ void ActionManager::compactNow() {
         }
         e.slots.dropEmpty();
         _slots += e.slots.size();
-        if (kept != i) _entries[kept] = std::move(e);
+        if (kept != i) {
+            // Only the entries that move need their place in the index again.
+            _index.assign(e.target, static_cast<uint32_t>(kept));
+            _entries[kept] = std::move(e);
+        }
         ++kept;
     }
     _entries.resize(kept);
-    _index.clear();
-    for (size_t i = 0; i < _entries.size(); ++i) _index.insert(_entries[i].target, static_cast<uint32_t>(i));
     _deadSlots = 0;
     // Releasing may destroy a node, whose destructor calls back into us.
     for (Node* n : toRelease) n->release();

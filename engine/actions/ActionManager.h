@@ -75,8 +75,9 @@ private:
         static constexpr uint32_t kNone = UINT32_MAX;
         uint32_t find(const Node* node) const;
         void insert(const Node* node, uint32_t entry);
+        // Points a node at another entry (inserts it if absent).
+        void assign(const Node* node, uint32_t entry);
         void erase(const Node* node);
-        void clear();
 
     private:
         struct Cell {
