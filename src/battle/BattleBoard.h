@@ -519,6 +519,7 @@ private:
     const std::vector<Unit*>& searchPool(const Unit* s, bool allies) const;
     void refreshSearchLists() const;
     mutable std::array<std::vector<Unit*>, 5> searchLists;  // team 1, team 2, not 1, not 2, all
+    mutable std::vector<int> listsTeams;  // the teams of the "all" list when it was built
     mutable long listsEpoch = -1;
     mutable size_t listsCount = 0;
     mutable int listsLastSerial = -1;

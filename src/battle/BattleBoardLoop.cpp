@@ -67,8 +67,7 @@ void BattleBoard::update(float) {
         RefPtr<Unit> u(units.at(i));
         if (!present(u.get()) || !u->alive || !u->canAct) continue;
         if (u->frameCounter <= 999) ++u->frameCounter;
-        for (int& c : u->skillCooldowns)
-            if (c > 0) --c;
+        for (int& c : u->skillCooldowns) c -= c > 0 ? 1 : 0;
         const int state = u->actionState;
         if (state == ActionMoving || state == ActionHit || state == ActionCasting) unitTaginfoMoving(u.get());
         if (state >= ActionAttacking) continue;

@@ -119,15 +119,23 @@ void BattleBoard::refreshSearchLists() const {
     const size_t count = units.size();
     const int lastSerial = count ? units.at(count - 1)->serial : 0;
     if (listsEpoch == searchEpoch && count == listsCount && lastSerial == listsLastSerial) return;
-    for (auto& list : searchLists) list.clear();
-    for (Unit* u : units) {
-        searchLists[4].push_back(u);
-        if (u->team == TeamPlayer) searchLists[0].push_back(u); else searchLists[2].push_back(u);
-        if (u->team == TeamEnemy) searchLists[1].push_back(u); else searchLists[3].push_back(u);
-    }
     listsEpoch = searchEpoch;
     listsCount = count;
     listsLastSerial = lastSerial;
+    // The lists follow from the units in order and their teams alone: when
+    // neither changed since they were built, they stand as they are.
+    std::vector<Unit*>& all = searchLists[4];
+    bool same = all.size() == count && (count == 0 || std::equal(all.begin(), all.end(), units.begin()));
+    for (size_t i = 0; same && i < count; ++i) same = listsTeams[i] == all[i]->team;
+    if (same) return;
+    for (auto& list : searchLists) list.clear();
+    listsTeams.clear();
+    for (Unit* u : units) {
+        searchLists[4].push_back(u);
+        listsTeams.push_back(u->team);
+        if (u->team == TeamPlayer) searchLists[0].push_back(u); else searchLists[2].push_back(u);
+        if (u->team == TeamEnemy) searchLists[1].push_back(u); else searchLists[3].push_back(u);
+    }
 }
 
 const std::vector<Unit*>& BattleBoard::searchPool(const Unit* s, bool allies) const {

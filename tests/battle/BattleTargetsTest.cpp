@@ -73,6 +73,38 @@ TEST_F(TargetsTest, NearestTiesAggroAndTheRandomPick) {
     EXPECT_EQ(board->getTargetByCondition(me, 10105), nullptr);  // no ally
 }
 
+// The search lists are kept from frame to frame while nothing changed: a
+// change of side (a charm and its end), an arrival and a removal show from the
+// next frame on.
+TEST_F(TargetsTest, SearchesFollowSidesArrivalsAndRemovalsFromFrameToFrame) {
+    Unit* me = onTile(1, TeamPlayer, 8, 5);
+    Unit* friendNear = onTile(1, TeamPlayer, 9, 5);
+    Unit* enemyFar = onTile(1, TeamEnemy, 14, 5);
+    EXPECT_EQ(board->getTargetByCondition(me, 10102), enemyFar);
+    EXPECT_EQ(board->getTargetByCondition(me, 10106), friendNear);
+    const auto nextFrame = [&] { board->unitsChanged(); };
+    friendNear->team = TeamEnemy;  // charmed
+    nextFrame();
+    EXPECT_EQ(board->getTargetByCondition(me, 10102), friendNear);
+    EXPECT_EQ(board->getTargetByCondition(me, 10106), nullptr);
+    EXPECT_EQ(board->getTargetByCondition(enemyFar, 10106), friendNear);
+    friendNear->team = TeamPlayer;  // the charm wore off
+    nextFrame();
+    EXPECT_EQ(board->getTargetByCondition(me, 10102), enemyFar);
+    EXPECT_EQ(board->getTargetByCondition(me, 10106), friendNear);
+    Unit* enemyNear = onTile(1, TeamEnemy, 10, 5);
+    nextFrame();
+    EXPECT_EQ(board->getTargetByCondition(me, 10102), enemyNear);
+    // One leaves and one arrives between two frames: the same count.
+    board->removeUnit(enemyNear);
+    Unit* newcomer = onTile(1, TeamEnemy, 11, 5);
+    nextFrame();
+    EXPECT_EQ(board->getTargetByCondition(me, 10102), newcomer);
+    board->removeUnit(newcomer);
+    nextFrame();
+    EXPECT_EQ(board->getTargetByCondition(me, 10102), enemyFar);
+}
+
 TEST_F(TargetsTest, StatSearchesAndThresholds) {
     Unit* me = onTile(1, TeamPlayer, 8, 5);
     Unit* weak = onTile(1, TeamEnemy, 10, 5);
