@@ -502,8 +502,15 @@ private:
             short index[9] = {};
         };
         std::array<Visit, kTileCount> visits{};
+        // Every tile's index, by the x of its centre (then by index).
+        std::vector<int> byX;
     };
-    const GridShape& gridShape() const;
+    const GridShape& gridShape() const {
+        const size_t n = tiles.size();
+        if (n == grid.count && (n == 0 || (grid.first == tiles[0] && grid.last == tiles[n - 1]))) return grid;
+        return readGridShape();
+    }
+    const GridShape& readGridShape() const;
     mutable GridShape grid;
     bool isWalkable(const engine::Vec2& p) const { return movingInsideTileCheck(p) != nullptr; }
     void playWalkAnimation(Unit* unit);

@@ -127,8 +127,9 @@ bool nearInteger(float a, int& n) {
 }
 
 Cell cellOf(const Vec2& q) {
-    const float u = q.x / kHalfW;
-    const float v = (q.y + 720.0f) / kHalfH;
+    // Clear or not decides with a margin far above the rounding of a product.
+    const float u = q.x * (1.0f / kHalfW);
+    const float v = (q.y + 720.0f) * (1.0f / kHalfH);
     Cell cell{0, 0, false};
     cell.clear = nearInteger((u + v) / 2.0f, cell.column) && nearInteger((v - u) / 2.0f, cell.row);
     return cell;
@@ -138,20 +139,24 @@ Vec2 gridSpot(int column, int row) {
     return {kHalfW * static_cast<float>(column - row), kHalfH * static_cast<float>(column + row) - 720.0f};
 }
 
+// A tile whose walk test is its whole diamond: no outer edge of the field.
+bool unpulled(const MapTile* t) { return t->column != 0 && t->column != 23 && t->row != 2 && t->row != 9; }
+
 bool onGrid(int column, int row) {
     return column >= 0 && column < BattleBoard::kColumns && row >= 0 && row < BattleBoard::kRows;
 }
 
 }  // namespace
 
-const BattleBoard::GridShape& BattleBoard::gridShape() const {
+const BattleBoard::GridShape& BattleBoard::readGridShape() const {
     const size_t n = tiles.size();
-    const MapTile* first = n ? tiles[0] : nullptr;
-    const MapTile* last = n ? tiles[n - 1] : nullptr;
-    if (grid.count == n && grid.first == first && grid.last == last) return grid;
     grid.count = n;
-    grid.first = first;
-    grid.last = last;
+    grid.first = n ? tiles[0] : nullptr;
+    grid.last = n ? tiles[n - 1] : nullptr;
+    grid.byX.resize(n);
+    for (size_t i = 0; i < n; ++i) grid.byX[i] = static_cast<int>(i);
+    std::stable_sort(grid.byX.begin(), grid.byX.end(),
+                     [this](int a, int b) { return tiles[static_cast<size_t>(a)]->centre.x < tiles[static_cast<size_t>(b)]->centre.x; });
     grid.regular = n == static_cast<size_t>(kTileCount);
     for (size_t i = 0; grid.regular && i < n; ++i) {
         const MapTile* t = tiles[i];
@@ -211,7 +216,8 @@ MapTile* BattleBoard::getCurrentTileAtPos(const Vec2& p, bool shifted) const {
             if (!onGrid(cell.column, cell.row)) continue;
             const int index = cell.row * kColumns + cell.column;
             MapTile* t = tiles[static_cast<size_t>(index)];
-            if (t->height == height && index < bestIndex && inside(diamondAround(t->centre + shift), p)) {
+            // Well inside the cell is inside its diamond.
+            if (t->height == height && index < bestIndex) {
                 best = t;
                 bestIndex = index;
             }
@@ -238,9 +244,13 @@ MapTile* BattleBoard::movingInsideTileCheck(const Vec2& p) const {
         // A flat neighbour on its own spot cannot hold a point well inside
         // this cell: only the cell and its lifted neighbours are asked.
         const GridShape::Visit& visit = shape.visits[static_cast<size_t>(cell.row * kColumns + cell.column)];
+        const int own = cell.row * kColumns + cell.column;
         for (int k = 0; k < visit.count; ++k) {
             MapTile* t = tiles[static_cast<size_t>(visit.index[k])];
-            if (isPlain(t) && inside(walkDiamond(t, t->centre + boardOffset), p)) return t;
+            if (!isPlain(t)) continue;
+            // Well inside the cell is inside its whole diamond.
+            if (visit.index[k] == own && unpulled(t)) return t;
+            if (inside(walkDiamond(t, t->centre + boardOffset), p)) return t;
         }
         return nullptr;
     }
@@ -254,16 +264,56 @@ MapTile* BattleBoard::movingInsideTileCheck(const Vec2& p) const {
     return found;
 }
 
+// The nearest plain tile's centre, the first in tile order among equals, as a
+// walk over every tile finds it. The walk goes outward along x from p and
+// stops where x alone puts every further tile farther than the best.
 Vec2 BattleBoard::getBestNearTilePos(const Vec2& p) const {
+    const std::vector<int>& byX = gridShape().byX;
+    const size_t n = byX.size();
+    const auto xOf = [&](size_t k) { return (tiles[static_cast<size_t>(byX[k])]->centre + boardOffset).x; };
     float best = 10000.0f;
+    int bestIndex = -1;
     Vec2 at = p;
-    for (MapTile* t : tiles) {
-        if (!isPlain(t)) continue;
+    const auto visit = [&](size_t k) {
+        const int i = byX[k];
+        MapTile* t = tiles[static_cast<size_t>(i)];
+        if (!isPlain(t)) return;
         const Vec2 c = t->centre + boardOffset;
         const float d = c.distance(p);
-        if (d < best) {
+        if (d < best || (d == best && bestIndex >= 0 && i < bestIndex)) {
             best = d;
+            bestIndex = i;
             at = c;
+        }
+    };
+    // The distance is at least the x apart, less a rounding far below this margin.
+    const auto beyond = [&](float dx) { return std::fabs(dx) > best * 1.00001f; };
+    size_t lo = 0, hi = n;
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (xOf(mid) < p.x)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    size_t right = lo, left = lo;
+    for (bool more = true; more;) {
+        more = false;
+        if (right < n) {
+            if (beyond(xOf(right) - p.x)) {
+                right = n;
+            } else {
+                visit(right++);
+                more = true;
+            }
+        }
+        if (left > 0) {
+            if (beyond(xOf(left - 1) - p.x)) {
+                left = 0;
+            } else {
+                visit(--left);
+                more = true;
+            }
         }
     }
     return at;

@@ -51,7 +51,7 @@ private:
         int next;  // the next entry of the same band slot, in list order; -1 at its end
         Unit* unit;
     };
-    static constexpr int kSlots = 256;  // bands of 16 points, folded onto the slots
+    static constexpr int kSlots = 128;  // bands of 16 points, folded onto the slots
     static constexpr float kBandHeight = 16.0f;
 
     // Monotone in y; far places share the end bands.

@@ -60,7 +60,23 @@ MapTile* linearWalkTileAt(const BattleBoard& b, const Vec2& p) {
     return nullptr;
 }
 
-// Both lookups answer as the walks over all tiles do, also after the tile
+// The nearest plain tile's centre over every tile in creation order; the
+// first of equals, and the point itself when none is nearer than 10000.
+Vec2 linearNearTilePos(const BattleBoard& b, const Vec2& p) {
+    float best = 10000.0f;
+    Vec2 at = p;
+    for (MapTile* t : b.tiles) {
+        if (t->tileKind != TilePlain) continue;
+        const Vec2 c = t->centre + b.boardOffset;
+        if (c.distance(p) < best) {
+            best = c.distance(p);
+            at = c;
+        }
+    }
+    return at;
+}
+
+// The lookups answer as the walks over all tiles do, also after the tile
 // list changed under them.
 TEST_F(BoardTest, WalkTestMatchesTheWalkOverAllTilesAlsoAfterTheListChanged) {
     ASSERT_TRUE(quietBoard());
@@ -75,6 +91,7 @@ TEST_F(BoardTest, WalkTestMatchesTheWalkOverAllTilesAlsoAfterTheListChanged) {
             MapTile* expected = linearWalkTileAt(*board, p);
             ASSERT_EQ(board->movingInsideTileCheck(p), expected) << p.x << "," << p.y;
             ASSERT_EQ(board->getCurrentTileAtPos(p, false), linearTileAt(*board, p, false)) << p.x << "," << p.y;
+            ASSERT_EQ(board->getBestNearTilePos(p), linearNearTilePos(*board, p)) << p.x << "," << p.y;
             if (expected) ++walkable;
         }
         EXPECT_GT(walkable, static_cast<size_t>(count / 4));
@@ -87,9 +104,20 @@ TEST_F(BoardTest, WalkTestMatchesTheWalkOverAllTilesAlsoAfterTheListChanged) {
             const Vec2 p = centreOf(23, r) + Vec2(nearCastle(rng), nearCastle(rng));
             ASSERT_EQ(board->movingInsideTileCheck(p), linearWalkTileAt(*board, p)) << p.x << "," << p.y;
         }
+    // Far off the field, the nearest tile is on its rim; equals go to the
+    // tile created first.
+    std::uniform_real_distribution<float> farX(-6000, 6000), farY(-4000, 4000);
+    for (int i = 0; i < 2000; ++i) {
+        const Vec2 p(farX(rng), farY(rng));
+        ASSERT_EQ(board->getBestNearTilePos(p), linearNearTilePos(*board, p)) << p.x << "," << p.y;
+    }
+    const Vec2 between = (centreOf(5, 5) + centreOf(6, 6)) * 0.5f;
+    EXPECT_EQ(board->getBestNearTilePos(between), centreOf(5, 5));
+    EXPECT_EQ(board->getBestNearTilePos(Vec2(1.0e9f, 0.0f)), Vec2(1.0e9f, 0.0f));
     // One tile out of the list: every later tile sits one place earlier.
     board->tiles.eraseObject(board->getTileAtXY(5, 5));
     compare(20000);
+    EXPECT_EQ(board->getBestNearTilePos(between), centreOf(6, 6));
     EXPECT_EQ(board->movingInsideTileCheck(centreOf(6, 5)), board->getTileAtXY(6, 5));
 }
 
