@@ -210,7 +210,8 @@ void ActionManager::compactNow() {
             if (_spareSlots.size() < 256) _spareSlots.push_back(e.slots.takeRoom());
             continue;
         }
-        e.slots.dropEmpty();
+        // Every slot still holds an action when the count of live ones says so.
+        if (e.slots.size() != e.live) e.slots.dropEmpty();
         _slots += e.slots.size();
         if (kept != i) {
             // Only the entries that move need their place in the index again.
