@@ -34,7 +34,9 @@ public:
         const bool finished = d <= 0.0 || _elapsed >= d - kTimeEpsilon;
         if (finished) _done = true;
         // As the interval's step: the end frame once t, rounded to a float, is 1.
-        showAt(_elapsed, finished || static_cast<float>(std::min(1.0, _elapsed / d)) >= 1.0f);
+        // Well before the end t is plainly below 1, and the division is spared.
+        const bool atEnd = finished || (_elapsed > d * 0.99 && static_cast<float>(std::min(1.0, _elapsed / d)) >= 1.0f);
+        showAt(_elapsed, atEnd);
     }
     void update(float t) override;
 
@@ -61,7 +63,7 @@ protected:
         // Truncation is the floor for the times an action sees, and much cheaper.
         const size_t whole = units >= 0.0 && units < 1e18 ? static_cast<size_t>(units)
                                                            : static_cast<size_t>(std::floor(units));
-        return whole % count;
+        return whole < count ? whole : whole % count;
     }
     void showFrame(size_t index);
 

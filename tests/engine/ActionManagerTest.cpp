@@ -184,9 +184,10 @@ TEST_F(ActionManagerTest, ANodesActionsKeepTheirOrderAcrossStopsAndPacking) {
         EXPECT_EQ(log, c.order) << "stopped " << c.stopped.size();
         const std::string order = c.order;
         EXPECT_EQ(node->getNumberOfRunningActions(), order.size());
-        for (int tag = 1; tag <= 6; ++tag)
-            EXPECT_EQ(node->getActionByTag(tag) != nullptr, order.find(static_cast<char>('0' + tag)) != std::string::npos)
-                << "tag " << tag << " in " << c.order;
+        for (int tag = 1; tag <= 6; ++tag) {
+            const bool running = order.find(static_cast<char>('0' + tag)) != std::string::npos;
+            EXPECT_EQ(node->getActionByTag(tag) != nullptr, running) << "tag " << tag << " in " << c.order;
+        }
         node->removeFromParent();
         helper->removeFromParent();
     }
