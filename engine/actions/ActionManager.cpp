@@ -27,14 +27,19 @@ size_t ActionManager::EntryIndex::home(const Node* node) const {
     return static_cast<size_t>((bits >> 4) * 0x9E3779B97F4A7C15ull >> 20) & (_cells.size() - 1);
 }
 
-uint32_t ActionManager::EntryIndex::find(const Node* node) const {
-    if (_cells.empty()) return kNone;
+const ActionManager::EntryIndex::Cell* ActionManager::EntryIndex::cellOf(const Node* node) const {
+    if (_cells.empty()) return nullptr;
     const size_t mask = _cells.size() - 1;
     for (size_t i = home(node);; i = (i + 1) & mask) {
         const Cell& c = _cells[i];
-        if (c.node == node) return c.entry;
-        if (!c.node) return kNone;
+        if (c.node == node) return &c;
+        if (!c.node) return nullptr;
     }
+}
+
+uint32_t ActionManager::EntryIndex::find(const Node* node) const {
+    const Cell* c = cellOf(node);
+    return c ? c->entry : kNone;
 }
 
 void ActionManager::EntryIndex::insert(const Node* node, uint32_t entry) {
@@ -48,31 +53,14 @@ void ActionManager::EntryIndex::insert(const Node* node, uint32_t entry) {
 }
 
 void ActionManager::EntryIndex::assign(const Node* node, uint32_t entry) {
-    if (!_cells.empty()) {
-        const size_t mask = _cells.size() - 1;
-        for (size_t i = home(node);; i = (i + 1) & mask) {
-            Cell& c = _cells[i];
-            if (c.node == node) {
-                c.entry = entry;
-                return;
-            }
-            if (!c.node) break;
-        }
-    }
-    insert(node, entry);
+    if (const Cell* c = cellOf(node))
+        const_cast<Cell*>(c)->entry = entry;
+    else
+        insert(node, entry);
 }
 
 void ActionManager::EntryIndex::erase(const Node* node) {
-    if (_cells.empty()) return;
-    const size_t mask = _cells.size() - 1;
-    for (size_t i = home(node);; i = (i + 1) & mask) {
-        Cell& c = _cells[i];
-        if (c.node == node) {
-            c.node = kGone;
-            return;
-        }
-        if (!c.node) return;
-    }
+    if (const Cell* c = cellOf(node)) const_cast<Cell*>(c)->node = kGone;
 }
 
 void ActionManager::EntryIndex::grow() {

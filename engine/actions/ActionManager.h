@@ -85,6 +85,8 @@ private:
             uint32_t entry;
         };
         size_t home(const Node* node) const;
+        // The node's cell, or null when it is not in the map.
+        const Cell* cellOf(const Node* node) const;
         void grow();
         std::vector<Cell> _cells;
         size_t _used = 0;  // live and erased cells
