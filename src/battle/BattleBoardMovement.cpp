@@ -109,6 +109,24 @@ void forCellsAround(const Vec2& q, Visit visit) {
         for (int c = c0 - 1; c <= c0 + 1; ++c) visit(c, r);
 }
 
+// The cells of forCellsAround in its order, less those whose diamond, where
+// the grid puts it, lies clearly off the point: they cannot hold it. A cell
+// for which mustAsk is true is visited anyway.
+template <class MustAsk, class Visit>
+void forCellsNear(const Vec2& q, MustAsk mustAsk, Visit visit) {
+    const float u = q.x / kHalfW;
+    const float v = (q.y + 720.0f) / kHalfH;
+    const float a = (u + v) / 2.0f;
+    const float b = (v - u) / 2.0f;
+    const int c0 = static_cast<int>(std::lround(a));
+    const int r0 = static_cast<int>(std::lround(b));
+    for (int r = r0 - 1; r <= r0 + 1; ++r) {
+        const bool rowNear = std::fabs(b - static_cast<float>(r)) < 0.51f;
+        for (int c = c0 - 1; c <= c0 + 1; ++c)
+            if ((rowNear && std::fabs(a - static_cast<float>(c)) < 0.51f) || mustAsk(c, r)) visit(c, r);
+    }
+}
+
 // The cell a point rounds to, as forCellsAround finds it. Clear when the point
 // lies well inside that cell's diamond: then no diamond of another cell on the
 // grid can hold it, whatever the float sums of the edge tests.
@@ -223,7 +241,7 @@ MapTile* BattleBoard::getCurrentTileAtPos(const Vec2& p, bool shifted) const {
             }
             continue;
         }
-        forCellsAround(q, [&](int c, int r) {
+        const auto ask = [&](int c, int r) {
             MapTile* t = tileOnGrid(c, r);
             const int index = r * kColumns + c;
             if (!t || t->height != height || index >= bestIndex) return;
@@ -231,7 +249,11 @@ MapTile* BattleBoard::getCurrentTileAtPos(const Vec2& p, bool shifted) const {
                 best = t;
                 bestIndex = index;
             }
-        });
+        };
+        if (regular)
+            forCellsNear(q, [](int, int) { return false; }, ask);
+        else
+            forCellsAround(q, ask);
     }
     return best;
 }
@@ -255,12 +277,18 @@ MapTile* BattleBoard::movingInsideTileCheck(const Vec2& p) const {
         return nullptr;
     }
     MapTile* found = nullptr;
-    forCellsAround(q, [&](int c, int r) {
+    const auto ask = [&](int c, int r) {
         if (found) return;
         MapTile* t = tileOnGrid(c, r);
         if (!isPlain(t)) return;
         if (inside(walkDiamond(t, t->centre + boardOffset), p)) found = t;
-    });
+    };
+    if (shape.regular) {
+        // A lifted tile is not where the grid puts a flat one: always asked.
+        forCellsNear(q, [&](int c, int r) { return onGrid(c, r) && tiles[static_cast<size_t>(r * kColumns + c)]->height != 0.0f; }, ask);
+    } else {
+        forCellsAround(q, ask);
+    }
     return found;
 }
 
@@ -389,8 +417,12 @@ private:
 
 bool BattleBoard::isExistUnitAndObjAtCurPosition(const Vec2& p) const {
     if (gOccupancy && gOccupancy->board == this) {
-        for (const Occupancy::Spot& s : gOccupancy->spots)
+        for (const Occupancy::Spot& s : gOccupancy->spots) {
+            // Height first: at a wall the waiting units share one x. The box
+            // lies well within this band.
+            if (s.origin.y < p.y - 8.0f || s.origin.y > p.y + 9.0f) continue;
             if (std::fabs(s.x - p.x) <= 30.0f && inOverlapBox(p, s.origin)) return true;
+        }
     } else if (getExistUnitAtCurPosition(p)) {
         return true;
     }

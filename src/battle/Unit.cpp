@@ -253,11 +253,6 @@ void Unit::setDirection(const engine::Vec2& targetPos) {
         direction = 3;
 }
 
-engine::Vec2 Unit::getOriginPosition() const {
-    if (!tile) return getPosition();
-    return getPosition() - engine::Vec2(0.0f, tile->height * MapTile::kHeightLift);
-}
-
 int Unit::getGenHeight() const { return tile ? static_cast<int>(tile->height) : 0; }
 
 bool Unit::isSideTowerOnTile() const {

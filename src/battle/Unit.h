@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/MapTile.h"
 #include "engine/2d/Node.h"
 #include "engine/base/Ref.h"
 #include "engine/base/RefVector.h"
@@ -14,7 +15,6 @@ class Sprite;
 }  // namespace engine
 
 class BuffObj;
-class MapTile;
 
 enum Team { TeamPlayer = 1, TeamEnemy = 2 };
 
@@ -115,7 +115,11 @@ public:
     // A negative amount heals, never above maxHp.
     void setDamage(int amount);
     void setDirection(const engine::Vec2& targetPos);
-    engine::Vec2 getOriginPosition() const;
+    // Where the unit stands on the ground: its place less its tile's lift.
+    engine::Vec2 getOriginPosition() const {
+        if (!tile) return getPosition();
+        return getPosition() - engine::Vec2(0.0f, tile->height * MapTile::kHeightLift);
+    }
     int getGenHeight() const;
     bool isSideTowerOnTile() const;
     float getDecoyDist() const;

@@ -297,6 +297,52 @@ TEST_F(BoardTest, FreePointSearchShufflesWithTheSystemGeneratorAndFallsBack) {
     EXPECT_FALSE(board->isAbleMeisterMakeObject(goal + Vec2(250, 0)));
 }
 
+// A step's goal search reads the walkers near its goal once; it answers as
+// the same search over every unit does, under the same draws, in a crowd.
+TEST_F(BoardTest, GoalSearchAmongWalkersAnswersAsTheSearchOverAllUnits) {
+    ASSERT_TRUE(quietBoard());
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> dx(-45.0f, 45.0f), dy(-20.0f, 20.0f);
+    std::uniform_int_distribution<int> column(4, 12), row(3, 8), crowdSize(4, 30);
+    engine::Rand48& rand = engine::Rand48::shared();
+    size_t moved = 0;
+    for (int round = 0; round < 60; ++round) {
+        Unit* walker = putAt(1, TeamPlayer, centreOf(column(rng), row(rng)) + Vec2(dx(rng), dy(rng) * 0.2f));
+        Unit* target = putAt(1, TeamEnemy, walker->getPosition() + Vec2(600.0f, 0.0f));
+        ASSERT_TRUE(walker && target);
+        walker->macroProcesses[0] = 20103;  // approach: the step ends 180 toward the target
+        walker->ruleIndex = 0;
+        walker->target = target;
+        const Vec2 b = walker->getOriginPosition();
+        const Vec2 c = target->getOriginPosition();
+        const Vec2 q = b + (c - b) * std::min(1.0f, 180.0f / BattleBoard::trueDistance(b, c));
+        std::vector<Unit*> crowd;
+        for (int i = crowdSize(rng); i > 0; --i) crowd.push_back(putAt(1, i % 2 ? TeamPlayer : TeamEnemy, q + Vec2(dx(rng), dy(rng))));
+        if (round % 3 == 0) crowd.back()->alive = false;  // a body blocks nothing
+
+        rand.clearDraws();
+        rand.setRecording(true);
+        const Vec2 goal = board->resultGoalPos(walker);
+        rand.setRecording(false);
+        std::vector<int64_t> draws;
+        for (const engine::DrawRecord& d : rand.draws()) draws.push_back(static_cast<int64_t>(d.result));
+        // The same search over every unit, the walker out of its own way.
+        walker->alive = false;
+        rand.script(draws);
+        MapTile* tile = board->movingInsideTileCheck(q);
+        const Vec2 expected = board->bestEmptyPostion(b, q, tile ? tile : board->movingInsideTileCheck(b), 3);
+        EXPECT_EQ(rand.scriptRemaining(), 0u);
+        rand.stopScript();
+        EXPECT_EQ(goal, expected) << "round " << round;
+        if (goal != q) ++moved;
+        for (Unit* u : crowd) board->removeUnit(u);
+        board->removeUnit(walker);
+        board->removeUnit(target);
+    }
+    // Crowded enough that most goals had to move aside.
+    EXPECT_GT(moved, 30u);
+}
+
 TEST_F(BoardTest, EveryCandidateTakenRecursesThreeLevelsThenTakesTheTile) {
     ASSERT_TRUE(quietBoard());
     const Vec2 goal = centreOf(8, 5);
