@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -138,7 +139,13 @@ public:
     void processRepairEffect();
 
     // --- geometry, walking, removal (BattleBoardMovement.cpp) --------------------
-    static float trueDistance(const engine::Vec2& a, const engine::Vec2& b);
+    // Height counts twice; never below 1. Inline: every search asks it per unit.
+    static float trueDistance(const engine::Vec2& a, const engine::Vec2& b) {
+        const float dx = b.x - a.x;
+        const float dy = 2.0f * (b.y - a.y);
+        const float d = std::sqrt(dx * dx + dy * dy);
+        return d < 1.0f ? 1.0f : d;
+    }
     MapTile* getTileAtXY(int column, int row) const;
     MapTile* getCurrentTileAtPos(const engine::Vec2& p, bool shifted) const;
     MapTile* movingInsideTileCheck(const engine::Vec2& p) const;

@@ -198,13 +198,6 @@ const BattleBoard::GridShape& BattleBoard::readGridShape() const {
     return grid;
 }
 
-float BattleBoard::trueDistance(const Vec2& a, const Vec2& b) {
-    const float dx = b.x - a.x;
-    const float dy = 2.0f * (b.y - a.y);
-    const float d = std::sqrt(dx * dx + dy * dy);
-    return d < 1.0f ? 1.0f : d;
-}
-
 MapTile* BattleBoard::tileOnGrid(int column, int row) const {
     if (column < 0 || column >= kColumns || row < 0 || row >= kRows) return nullptr;
     const size_t at = static_cast<size_t>(row * kColumns + column);
