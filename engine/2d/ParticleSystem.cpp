@@ -25,39 +25,30 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
     if (!Node::init()) return false;
     _file = plistFile;
     // Battles create the same few effects thousands of times: keep what each
-    // file said, or that nothing had it, until the archive or the roots
-    // change. A remembered miss still warns and records at every creation;
-    // damaged files are not kept, so they log their fault every time.
+    // readable file said until the archive or the roots change. A missing
+    // file is kept by the file access, which still warns and records it at
+    // every creation; damaged files log their fault every time.
     struct Parsed {
         unsigned long long generation = 0;
-        bool missing = false;
         double seconds = NAN;
         float life = 0.0f;
     };
     static std::unordered_map<std::string, Parsed> cache;
-    FileAccess& files = FileAccess::shared();
-    const unsigned long long generation = files.lookupGeneration();
+    const unsigned long long generation = FileAccess::shared().lookupGeneration();
     auto hit = cache.find(plistFile);
-    if (hit != cache.end() && hit->second.generation == generation && hit->second.missing) {
-        files.recordMiss(plistFile);
-        hit = cache.end();
-    } else if (hit == cache.end() || hit->second.generation != generation) {
+    if (hit == cache.end() || hit->second.generation != generation) {
         if (hit != cache.end()) cache.erase(hit);
         hit = cache.end();
-        bool plainMiss = false;
-        PlistValue root = PropertyList::readFile(plistFile, plainMiss);
-        Parsed parsed;
-        parsed.generation = generation;
+        PlistValue root = PropertyList::readFileKeepingMisses(plistFile);
         if (root.isDict()) {
+            Parsed parsed;
+            parsed.generation = generation;
             const PlistValue* duration = root.find("duration");
             parsed.seconds = duration ? duration->asNumber(NAN) : NAN;
             const PlistValue* life = root.find("particleLifespan");
             double lifespan = life ? life->asNumber(0.0) : 0.0;
             parsed.life = std::isfinite(lifespan) ? static_cast<float>(lifespan) : 0.0f;
             hit = cache.emplace(plistFile, parsed).first;
-        } else if (plainMiss) {
-            parsed.missing = true;
-            cache.emplace(plistFile, parsed);
         }
     }
     if (hit == cache.end()) {

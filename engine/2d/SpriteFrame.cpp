@@ -125,23 +125,8 @@ void SpriteFrameCache::loadSheet(const std::string& plist, const std::string& te
     noteOnce(_requestedSheets, plist);
     if (isSpriteFramesWithFileLoaded(plist)) return;
 
-    // Floating messages ask for their sheet at every showing: a sheet no
-    // lookup found is not looked for again until the roots or the archive
-    // change, yet each request still warns and records the miss.
-    FileAccess& files = FileAccess::shared();
-    const unsigned long long generation = files.lookupGeneration();
-    PlistValue root;
-    auto absent = _absentSheets.find(plist);
-    if (absent != _absentSheets.end() && absent->second == generation) {
-        files.recordMiss(plist);
-    } else {
-        bool plainMiss = false;
-        root = PropertyList::readFile(plist, plainMiss);
-        if (plainMiss)
-            _absentSheets[plist] = generation;
-        else if (absent != _absentSheets.end())
-            _absentSheets.erase(absent);
-    }
+    // Floating messages ask for their sheet at every showing.
+    PlistValue root = PropertyList::readFileKeepingMisses(plist);
     const PlistValue* frames = root.isDict() ? root.find("frames") : nullptr;
     if (!frames || !frames->isDict()) {
         logWarning("SpriteFrameCache: sheet %s is missing or has no frames dictionary; nothing added",
@@ -315,7 +300,6 @@ void SpriteFrameCache::reset() {
     _requestedFrameSet.clear();
     _missingSheets.clear();
     _missingFrames.clear();
-    _absentSheets.clear();
 }
 
 }  // namespace engine

@@ -108,8 +108,6 @@ private:
     std::vector<std::string> _requestedFrames;
     std::set<std::string> _requestedFrameSet;
     std::vector<std::string> _missingSheets;
-    // Sheets that no lookup found, with the file access's lookup generation then.
-    std::map<std::string, unsigned long long> _absentSheets;
     std::vector<std::string> _missingFrames;
 };
 

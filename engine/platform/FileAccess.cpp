@@ -80,12 +80,24 @@ std::string FileAccess::readText(const std::string& path) {
 }
 
 bool FileAccess::read(const std::string& path, std::vector<unsigned char>& out) {
-    return lookup(path, out) == Lookup::Read;
+    out.clear();
+    return fetch(path, &out) == Lookup::Read;
 }
 
-FileAccess::Lookup FileAccess::lookup(const std::string& path, std::vector<unsigned char>& out) {
+bool FileAccess::readKeepingMisses(const std::string& path, std::vector<unsigned char>& out) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     out.clear();
-    return fetch(path, &out);
+    auto kept = keptMisses_.find(path);
+    if (kept != keptMisses_.end() && kept->second == generation_) {
+        recordMiss(path);
+        return false;
+    }
+    const Lookup found = fetch(path, &out);
+    if (found == Lookup::Missing)
+        keptMisses_[path] = generation_;
+    else if (kept != keptMisses_.end())
+        keptMisses_.erase(kept);
+    return found == Lookup::Read;
 }
 
 bool FileAccess::exists(const std::string& path) { return fetch(path, nullptr) == Lookup::Read; }
@@ -307,6 +319,7 @@ void FileAccess::reset() {
     writablePath_.clear();
     missing_.clear();
     missingSet_.clear();
+    keptMisses_.clear();
     ++generation_;
 }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -29,13 +30,10 @@ public:
     std::string readText(const std::string& path);
     // Same lookup as readBytes, telling an empty file from a missing one.
     bool read(const std::string& path, std::vector<unsigned char>& out);
-    // How a read ended. Missing: nothing had the path and only the plain
-    // not-found warning was logged, so recordMiss() can repeat it exactly.
-    enum class Lookup { Read, Missing, Failed };
-    Lookup lookup(const std::string& path, std::vector<unsigned char>& out);
-    // Logs and records a miss as a read that found nothing does, for callers
-    // that keep a Missing answer until lookupGeneration() moves.
-    void recordMiss(const std::string& path);
+    // The same, for files asked for again and again (effects, sheets): a path
+    // that nothing had is not looked for again until lookupGeneration() moves,
+    // yet every repeat warns and records the miss as a fresh lookup does.
+    bool readKeepingMisses(const std::string& path, std::vector<unsigned char>& out);
     bool exists(const std::string& path);
     // Like exists(), without the warning and the missing-file record.
     bool isFilePresent(const std::string& path);
@@ -75,12 +73,17 @@ public:
     unsigned long long lookupGeneration() const;
 
 private:
+    // How a read ended. Missing: nothing had the path and only the plain
+    // not-found warning was logged, so recordMiss() repeats it exactly.
+    enum class Lookup { Read, Missing, Failed };
     // Finds the file and, when out is given, reads it. Logs and records a miss.
     Lookup fetch(const std::string& path, std::vector<unsigned char>* out);
     bool readFromArchive(long long index, const std::string& entry,
                          std::vector<unsigned char>* out) const;
     std::string rootPath(const std::string& root, const std::string& relative) const;
     void noteMissing(const std::string& path);
+    // Logs and records a miss as a lookup that found nothing does.
+    void recordMiss(const std::string& path);
 
     mutable std::recursive_mutex mutex_;
     std::vector<std::string> roots_;
@@ -90,6 +93,8 @@ private:
     std::string writablePath_;
     std::vector<std::string> missing_;
     std::unordered_set<std::string> missingSet_;  // the same paths, to test a repeat miss
+    // Paths no lookup found, with the generation then (readKeepingMisses).
+    std::unordered_map<std::string, unsigned long long> keptMisses_;
     // Read without the lock by caches on every creation; changed under it.
     std::atomic<unsigned long long> generation_ = 0;
 };

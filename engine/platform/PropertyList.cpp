@@ -358,18 +358,22 @@ PlistValue PropertyList::parse(std::string_view xml, const std::string& sourceNa
     return result;
 }
 
+namespace {
+PlistValue parseRead(bool read, const std::vector<unsigned char>& data, const std::string& path) {
+    if (!read) return {};
+    std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+    return PropertyList::parse(text, path);
+}
+}  // namespace
+
 PlistValue PropertyList::readFile(const std::string& path) {
-    bool plainMiss = false;
-    return readFile(path, plainMiss);
+    std::vector<unsigned char> data;
+    return parseRead(FileAccess::shared().read(path, data), data, path);
 }
 
-PlistValue PropertyList::readFile(const std::string& path, bool& plainMiss) {
+PlistValue PropertyList::readFileKeepingMisses(const std::string& path) {
     std::vector<unsigned char> data;
-    const FileAccess::Lookup found = FileAccess::shared().lookup(path, data);
-    plainMiss = found == FileAccess::Lookup::Missing;
-    if (found != FileAccess::Lookup::Read) return {};
-    std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
-    return parse(text, path);
+    return parseRead(FileAccess::shared().readKeepingMisses(path, data), data, path);
 }
 
 std::optional<Vec2> parseVec2(std::string_view text) {

@@ -54,9 +54,9 @@ public:
     // Reads the file through the file access; a missing file gives an invalid
     // value (the file access logs it).
     static PlistValue readFile(const std::string& path);
-    // The same, telling whether the file was plainly missing (nothing had it),
-    // for callers that remember such a miss until the lookup generation moves.
-    static PlistValue readFile(const std::string& path, bool& plainMiss);
+    // The same through FileAccess::readKeepingMisses, for files asked for
+    // again and again.
+    static PlistValue readFileKeepingMisses(const std::string& path);
 };
 
 // Atlas geometry strings: "{x,y}", "{w,h}" and "{{x,y},{w,h}}". Blanks are
