@@ -36,12 +36,12 @@ namespace {
 bool discarded(LogLevel level) { return !gCapture.load() && level < gPrintLevel.load(); }
 }  // namespace
 
-#define ENGINE_LOG_BODY(level, tag)                 \
-    if (discarded(level)) return;                   \
-    va_list args;                                   \
-    va_start(args, format);                         \
-    std::string text = TextUtils::vformat(format, args);       \
-    va_end(args);                                   \
+#define ENGINE_LOG_BODY(level, tag)                          \
+    if (discarded(level)) return;                            \
+    va_list args;                                            \
+    va_start(args, format);                                  \
+    std::string text = TextUtils::vformat(format, args);     \
+    va_end(args);                                            \
     logText(level, tag, text);
 
 void log(const char* format, ...) { ENGINE_LOG_BODY(LogLevel::Debug, "") }

@@ -97,14 +97,24 @@ DirectionCodes directionCodes(const MapTile* tile) {
 const Vec2 kCodeSteps[8] = {{0, -6}, {-15, -3}, {-30, 0}, {-15, 3}, {0, 6}, {15, 3}, {30, 0}, {15, -3}};
 
 
-// Diamonds of a grid do not overlap, so only the cell a point rounds to and its
-// eight neighbours can hold it. q is relative to the tiles' own origin.
-template <class Visit>
-void forCellsAround(const Vec2& q, Visit visit) {
+// Where a point lies on the grid, in cells (column, row) as reals. q is
+// relative to the tiles' own origin.
+struct GridPlace {
+    float column, row;
+};
+GridPlace gridPlace(const Vec2& q) {
     const float u = q.x / kHalfW;
     const float v = (q.y + 720.0f) / kHalfH;
-    const int c0 = static_cast<int>(std::lround((u + v) / 2.0f));
-    const int r0 = static_cast<int>(std::lround((v - u) / 2.0f));
+    return {(u + v) / 2.0f, (v - u) / 2.0f};
+}
+
+// Diamonds of a grid do not overlap, so only the cell a point rounds to and its
+// eight neighbours can hold it.
+template <class Visit>
+void forCellsAround(const Vec2& q, Visit visit) {
+    const GridPlace g = gridPlace(q);
+    const int c0 = static_cast<int>(std::lround(g.column));
+    const int r0 = static_cast<int>(std::lround(g.row));
     for (int r = r0 - 1; r <= r0 + 1; ++r)
         for (int c = c0 - 1; c <= c0 + 1; ++c) visit(c, r);
 }
@@ -114,17 +124,12 @@ void forCellsAround(const Vec2& q, Visit visit) {
 // for which mustAsk is true is visited anyway.
 template <class MustAsk, class Visit>
 void forCellsNear(const Vec2& q, MustAsk mustAsk, Visit visit) {
-    const float u = q.x / kHalfW;
-    const float v = (q.y + 720.0f) / kHalfH;
-    const float a = (u + v) / 2.0f;
-    const float b = (v - u) / 2.0f;
-    const int c0 = static_cast<int>(std::lround(a));
-    const int r0 = static_cast<int>(std::lround(b));
-    for (int r = r0 - 1; r <= r0 + 1; ++r) {
-        const bool rowNear = std::fabs(b - static_cast<float>(r)) < 0.51f;
-        for (int c = c0 - 1; c <= c0 + 1; ++c)
-            if ((rowNear && std::fabs(a - static_cast<float>(c)) < 0.51f) || mustAsk(c, r)) visit(c, r);
-    }
+    const GridPlace g = gridPlace(q);
+    forCellsAround(q, [&](int c, int r) {
+        const bool near = std::fabs(g.row - static_cast<float>(r)) < 0.51f &&
+                          std::fabs(g.column - static_cast<float>(c)) < 0.51f;
+        if (near || mustAsk(c, r)) visit(c, r);
+    });
 }
 
 // The cell a point rounds to, as forCellsAround finds it. Clear when the point
@@ -145,11 +150,9 @@ bool nearInteger(float a, int& n) {
 }
 
 Cell cellOf(const Vec2& q) {
-    // Clear or not decides with a margin far above the rounding of a product.
-    const float u = q.x * (1.0f / kHalfW);
-    const float v = (q.y + 720.0f) * (1.0f / kHalfH);
+    const GridPlace g = gridPlace(q);
     Cell cell{0, 0, false};
-    cell.clear = nearInteger((u + v) / 2.0f, cell.column) && nearInteger((v - u) / 2.0f, cell.row);
+    cell.clear = nearInteger(g.column, cell.column) && nearInteger(g.row, cell.row);
     return cell;
 }
 

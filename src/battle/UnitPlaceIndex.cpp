@@ -1,6 +1,5 @@
 #include "battle/UnitPlaceIndex.h"
 
-#include "battle/MapTile.h"
 #include "battle/Unit.h"
 
 void UnitPlaceIndex::refresh(const engine::RefVector<Unit>& units) {
@@ -27,7 +26,7 @@ void UnitPlaceIndex::refresh(const engine::RefVector<Unit>& units) {
         const engine::Vec2& p = u->getPosition();
         Entry& e = _entries[i];
         e.x = p.x;
-        e.y = u->tile ? p.y - u->tile->height * MapTile::kHeightLift : p.y;  // the origin, as the unit gives it
+        e.y = u->getOriginPosition().y;
         e.unit = u;
         e.next = -1;
         if (!std::isfinite(e.y)) continue;
