@@ -33,7 +33,7 @@ unsigned long long gPositionMoves = 0;
 Unit::Unit() = default;
 
 void Unit::setPosition(const engine::Vec2& p) {
-    ++gPositionMoves;
+    _lastMove = ++gPositionMoves;
     engine::Node::setPosition(p);
 }
 

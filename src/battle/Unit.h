@@ -112,6 +112,9 @@ public:
     void setPosition(const engine::Vec2& p) override;
     using engine::Node::setPosition;
     static unsigned long long positionMoves();
+    // The count of moves as it stood at this unit's last move: a search that
+    // read the places at count c need read again only the units moved after c.
+    unsigned long long lastMove() const { return _lastMove; }
     // A negative amount heals, never above maxHp.
     void setDamage(int amount);
     void setDirection(const engine::Vec2& targetPos);
@@ -246,6 +249,7 @@ public:
     std::vector<std::string> skillDescriptions;
 
 private:
+    unsigned long long _lastMove = 0;
     void setCreationDefaults();
     // Drops the animations, the shadow and the mount this unit holds.
     void releaseHeld();

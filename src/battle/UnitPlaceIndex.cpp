@@ -7,31 +7,81 @@ void UnitPlaceIndex::refresh(const engine::RefVector<Unit>& units) {
     const Unit* firstUnit = n ? units[0] : nullptr;
     const Unit* lastUnit = n ? units[n - 1] : nullptr;
     const int lastSerial = lastUnit ? lastUnit->serial : 0;
+    const unsigned long long moves = Unit::positionMoves();
     // Units join at the end and leave by removal: the same count with the same
     // last unit is the same list.
-    if (_moves == Unit::positionMoves() && _count == n && _firstUnit == firstUnit && _lastUnit == lastUnit &&
-        _lastSerial == lastSerial)
+    if (!(_count == n && _firstUnit == firstUnit && _lastUnit == lastUnit && _lastSerial == lastSerial)) {
+        _count = n;
+        _firstUnit = firstUnit;
+        _lastUnit = lastUnit;
+        _lastSerial = lastSerial;
+        _moves = moves;
+        readWhole(units);
         return;
-    _moves = Unit::positionMoves();
-    _count = n;
-    _firstUnit = firstUnit;
-    _lastUnit = lastUnit;
-    _lastSerial = lastSerial;
+    }
+    if (_moves == moves) return;
+    const unsigned long long readAt = _moves;
+    _moves = moves;
+    for (size_t i = 0; i < n; ++i) {
+        const Unit* u = units[i];
+        if (u->lastMove() <= readAt) continue;
+        if (_entries[i].unit != u) {
+            // Not the list it seemed: read it whole.
+            readWhole(units);
+            return;
+        }
+        refile(i, u);
+    }
+}
 
+void UnitPlaceIndex::readWhole(const engine::RefVector<Unit>& units) {
+    const size_t n = units.size();
     _entries.resize(n);
     _head.fill(-1);
     // From the back, so that each slot lists its units in list order.
     for (size_t i = n; i-- > 0;) {
         Unit* u = units[i];
-        const engine::Vec2& p = u->getPosition();
         Entry& e = _entries[i];
-        e.x = p.x;
+        e.x = u->getPosition().x;
         e.y = u->getOriginPosition().y;
         e.unit = u;
         e.next = -1;
-        if (!std::isfinite(e.y)) continue;
-        int& head = _head[static_cast<size_t>(bandOf(e.y) & (kSlots - 1))];
+        e.slot = slotOf(e.y);
+        if (e.slot < 0) continue;
+        int& head = _head[static_cast<size_t>(e.slot)];
         e.next = head;
         head = static_cast<int>(i);
     }
+}
+
+void UnitPlaceIndex::refile(size_t i, const Unit* unit) {
+    Entry& e = _entries[i];
+    e.x = unit->getPosition().x;
+    e.y = unit->getOriginPosition().y;
+    const int slot = slotOf(e.y);
+    if (slot == e.slot) return;
+    unlink(i);
+    link(i, slot);
+}
+
+void UnitPlaceIndex::unlink(size_t i) {
+    Entry& e = _entries[i];
+    if (e.slot < 0) return;
+    int* at = &_head[static_cast<size_t>(e.slot)];
+    while (*at >= 0 && static_cast<size_t>(*at) != i) at = &_entries[static_cast<size_t>(*at)].next;
+    if (*at >= 0) *at = e.next;
+    e.next = -1;
+    e.slot = -1;
+}
+
+void UnitPlaceIndex::link(size_t i, int slot) {
+    Entry& e = _entries[i];
+    e.slot = slot;
+    e.next = -1;
+    if (slot < 0) return;
+    // In list order: after every entry of a lower index.
+    int* at = &_head[static_cast<size_t>(slot)];
+    while (*at >= 0 && static_cast<size_t>(*at) < i) at = &_entries[static_cast<size_t>(*at)].next;
+    e.next = *at;
+    *at = static_cast<int>(i);
 }

@@ -10,8 +10,9 @@
 
 class Unit;
 
-// Where the board's units stand, in bands of height, read again only when a
-// unit moved or the list is not the one read last. Units waiting at a wall
+// Where the board's units stand, in bands of height. A move files again only
+// the units moved since the last reading; a list that is not the one read last
+// is read whole. Units waiting at a wall
 // ask every frame whether another stands on them; they share nearly one x, so
 // only their heights tell them apart. A question reads a band or two of kept
 // places instead of every unit.
@@ -49,6 +50,7 @@ private:
         float x;  // the position's x, which is also the origin's
         float y;  // the origin's y
         int next;  // the next entry of the same band slot, in list order; -1 at its end
+        int slot;  // the band slot it is filed in; -1 when on none
         Unit* unit;
     };
     static constexpr int kSlots = 128;  // bands of 16 points, folded onto the slots
@@ -64,6 +66,13 @@ private:
     static bool near(const Entry& e, float x, float yLow, float yHigh) {
         return std::fabs(e.x - x) <= 30.0f && e.y >= yLow - 1.0f && e.y <= yHigh + 1.0f;
     }
+
+    void readWhole(const engine::RefVector<Unit>& units);
+    // Entry i takes its unit's place again and moves to its new slot.
+    void refile(size_t i, const Unit* unit);
+    void unlink(size_t i);
+    void link(size_t i, int slot);
+    static int slotOf(float y) { return std::isfinite(y) ? bandOf(y) & (kSlots - 1) : -1; }
 
     unsigned long long _moves = ~0ull;
     size_t _count = 0;

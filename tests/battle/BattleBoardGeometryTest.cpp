@@ -205,6 +205,47 @@ TEST_F(BoardTest, UnitStandingOnAUnitFollowsTheListWithoutAMove) {
     EXPECT_EQ(board->getExistUnitAtCurUnit(asker), nullptr);
 }
 
+// Only the units moved since the last question are filed again: after any
+// batch of moves in a crowd (within a band, across bands, onto another unit,
+// off the field and back) every unit's answer is still the walk's.
+TEST_F(BoardTest, UnitStandingOnAUnitFollowsEachMoveInACrowd) {
+    ASSERT_TRUE(quietBoard());
+    std::mt19937 rng(11);
+    const Vec2 wall = centreOf(7, 5);
+    std::uniform_real_distribution<float> dx(-12.0f, 12.0f), dy(-150.0f, 150.0f);
+    std::vector<Unit*> crowd;
+    for (int i = 0; i < 30; ++i) {
+        Unit* u = putAt(1, i % 2 ? TeamPlayer : TeamEnemy, wall + Vec2(dx(rng), dy(rng)));
+        ASSERT_NE(u, nullptr);
+        crowd.push_back(u);
+    }
+    std::uniform_int_distribution<size_t> pick(0, crowd.size() - 1);
+    std::uniform_int_distribution<int> batch(1, 6);
+    size_t asked = 0, found = 0;
+    for (int round = 0; round < 200; ++round) {
+        for (Unit* asker : crowd) {
+            Unit* expected = linearUnitOn(*board, asker);
+            ASSERT_EQ(board->getExistUnitAtCurUnit(asker), expected) << "round " << round;
+            ++asked;
+            if (expected) ++found;
+        }
+        const int moves = batch(rng);
+        for (int m = 0; m < moves; ++m) {
+            Unit* u = crowd[pick(rng)];
+            switch ((round + m) % 4) {
+                case 0: u->setPosition(wall + Vec2(dx(rng), dy(rng))); break;
+                case 1: u->setPositionY(u->getPositionY() + dx(rng)); break;
+                case 2: u->setPosition(crowd[pick(rng)]->getPosition() + Vec2(0.0f, dx(rng))); break;
+                case 3:
+                    u->setPositionY(std::isfinite(u->getPositionY()) ? INFINITY : wall.y + dy(rng));
+                    break;
+            }
+        }
+    }
+    EXPECT_GT(found, asked / 10);
+    EXPECT_LT(found, asked - asked / 10);
+}
+
 TEST_F(BoardTest, WalkableFieldPullsItsOuterEdgesIn) {
     ASSERT_TRUE(quietBoard());
     struct Case {
