@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "battle/SkillActionTable.h"
+#include "battle/Unit.h"
 #include "battle/UnitPlaceIndex.h"
 #include "engine/2d/Scene.h"
 #include "engine/base/Ref.h"
@@ -85,6 +86,7 @@ public:
     static constexpr int kBattleSeconds = 600;
     static constexpr int kFirstSerial = 1001;
     static constexpr float kBoardSpan = 3000.0f;  // "the whole board" for ranges
+    static constexpr float kRangeUnit = 90.0f;  // one step of a unit's range
 
     // Constructor, set-up from the data manager and the campaign, autorelease;
     // null when the set-up fails.
@@ -493,6 +495,10 @@ private:
 
     // --- geometry pieces ---
     MapTile* tileOnGrid(int column, int row) const;
+    // The tile under a point, or with anyWillDo, some tile under it (null
+    // exactly when the tile under it is null).
+    MapTile* tileAtPos(const engine::Vec2& p, bool shifted, bool anyWillDo) const;
+    bool isOnAnyTile(const engine::Vec2& p) const;
     // Whether every tile lies on the spot its column and row give, as the
     // board lays them out: then a point's tile follows from arithmetic. Read
     // again when the tile list changes; a tile's place and height never change.
@@ -524,6 +530,13 @@ private:
     void clearReferencesTo(Unit* referrer, Unit* gone);
 
     // --- target pieces ---
+    static int attackKindNow(const Unit* u) { return u->currentSkill > 0 ? u->skillAttackKind : u->normalAttackKind; }
+    static bool reachesHeights(int kind) {
+        return kind == 3 || kind == 4 || kind == 5 || kind == 6 || kind == 8 || kind == 9 || kind == 10;
+    }
+    static bool rangeGrowsWithHeight(int kind) {
+        return kind == 3 || kind == 4 || kind == 5 || kind == 8 || kind == 9 || kind == 10;
+    }
     bool isEligible(const Unit* s, const Unit* u, bool allies) const;
     // Nearest (or farthest) unit of a pool, in board order, that accepts.
     template <class Accept>
@@ -628,3 +641,20 @@ private:
     engine::ActionInterval* arcFlight(engine::Node* missile, const engine::Vec2& from, const engine::Vec2& to);
     engine::Sprite* makeKnife(const engine::Vec2& from, const engine::Vec2& to);
 };
+
+// Inline: the frame loop and every search ask these per unit.
+inline int BattleBoard::targetHeight(const Unit* s, const Unit* u) const {
+    if (!present(u)) return -1;
+    if (u->classId == ClassWall || u->classId == ClassBlank) return 0;
+    if (!s || !s->tile || !u->tile) return -1;
+    if (s->tile->tileKind == u->tile->tileKind) return 0;
+    if (!reachesHeights(attackKindNow(s))) return -1;
+    return static_cast<int>(std::fabs(s->tile->height - u->tile->height));
+}
+
+inline float BattleBoard::getAttackRange(const Unit* u) const {
+    if (!present(u) || u->classId >= ClassBlank) return 0.0f;
+    const float reach = static_cast<float>(u->range) * kRangeUnit;
+    if (!u->tile || !rangeGrowsWithHeight(attackKindNow(u))) return reach;
+    return reach + u->tile->height * 36.0f;
+}

@@ -64,17 +64,21 @@ void BattleBoard::update(float) {
 
     // By index: a unit acting may add units (summons) behind the others.
     for (size_t i = 0; i < units.size(); ++i) {
-        RefPtr<Unit> u(units.at(i));
-        if (!present(u.get()) || !u->alive || !u->canAct) continue;
+        Unit* u = units.at(i);
+        if (!present(u) || !u->alive || !u->canAct) continue;
         if (u->frameCounter <= 999) ++u->frameCounter;
         for (int& c : u->skillCooldowns) c -= c > 0 ? 1 : 0;
         const int state = u->actionState;
-        if (state == ActionMoving || state == ActionHit || state == ActionCasting) unitTaginfoMoving(u.get());
+        if (state == ActionMoving || state == ActionHit || state == ActionCasting) unitTaginfoMoving(u);
         if (state >= ActionAttacking) continue;
-        if (u->aiPhase == 1)
-            searchingTargetProcess(u.get());
-        else if (u->aiPhase == 2)
-            actionDoingProcess(u.get());
+        // Held while it acts: acting may take it off the list.
+        if (u->aiPhase == 1) {
+            const RefPtr<Unit> held(u);
+            searchingTargetProcess(u);
+        } else if (u->aiPhase == 2) {
+            const RefPtr<Unit> held(u);
+            actionDoingProcess(u);
+        }
     }
 }
 
@@ -341,7 +345,7 @@ void BattleBoard::searchingTargetProcess(Unit* u) {
         return;
     }
     // Nothing to do: march on the wall of the unit's own row, or on the blanks.
-    if (onPlain(u) && getCurrentTileAtPos(u->getPosition(), false)) {
+    if (onPlain(u) && isOnAnyTile(u->getPosition())) {
         const size_t wall = static_cast<size_t>(std::clamp(u->tile->row, 2, 9) - 2);
         Unit* goal = u->attackSide ? (wall < wallUnits.size() ? wallUnits.at(wall) : nullptr)
                                    : (u->tile->row < 6 ? blankUnits[1] : blankUnits[0]);

@@ -23,7 +23,6 @@ namespace {
 constexpr float kHalfW = 60.0f;
 constexpr float kHalfH = 30.0f;
 constexpr float kStepLength = 180.0f;
-constexpr float kRangeUnit = 90.0f;
 constexpr float kMinStepSeconds = 1.0f / 60.0f;
 constexpr float kPi = 3.14159265358979323846f;
 
@@ -217,12 +216,18 @@ MapTile* BattleBoard::getTileAtXY(int column, int row) const { return tileOnGrid
 
 // The lifted rows are tried at each lift; the tile created first wins, as a
 // walk over every tile would find it.
-MapTile* BattleBoard::getCurrentTileAtPos(const Vec2& p, bool shifted) const {
+MapTile* BattleBoard::getCurrentTileAtPos(const Vec2& p, bool shifted) const { return tileAtPos(p, shifted, false); }
+
+bool BattleBoard::isOnAnyTile(const Vec2& p) const { return tileAtPos(p, false, true) != nullptr; }
+
+MapTile* BattleBoard::tileAtPos(const Vec2& p, bool shifted, bool anyWillDo) const {
     const Vec2 shift = boardOffset + (shifted ? lastBoardPos : Vec2::ZERO);
     const bool regular = gridShape().regular;
     MapTile* best = nullptr;
     int bestIndex = kTileCount;
     for (float height : {0.0f, 3.0f, 6.0f}) {
+        // Whether there is a tile at all: the first lift that holds one says so.
+        if (anyWillDo && best) return best;
         const Vec2 q = p - shift - Vec2(0.0f, height * MapTile::kHeightLift);
         const Cell cell = cellOf(q);
         if (regular && cell.clear) {

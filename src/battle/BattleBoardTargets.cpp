@@ -12,15 +12,9 @@ using engine::Vec2;
 
 namespace {
 
-constexpr float kRangeUnit = 90.0f;
 constexpr float kAggroReach = 540.0f;
 
 bool frozen(const Unit* u) { return u->specialState == SpecialFrozen || u->specialState == SpecialFrozenHit; }
-
-int attackKindNow(const Unit* u) { return u->currentSkill > 0 ? u->skillAttackKind : u->normalAttackKind; }
-
-bool reachesHeights(int kind) { return kind == 3 || kind == 4 || kind == 5 || kind == 6 || kind == 8 || kind == 9 || kind == 10; }
-bool rangeGrowsWithHeight(int kind) { return kind == 3 || kind == 4 || kind == 5 || kind == 8 || kind == 9 || kind == 10; }
 
 float hpPercent(const Unit* u) {
     return static_cast<float>(u->hp) / static_cast<float>(u->maxHp) * 100.0f;
@@ -75,15 +69,6 @@ int statOf(const Unit* u, int stat) {
 }
 
 }  // namespace
-
-int BattleBoard::targetHeight(const Unit* s, const Unit* u) const {
-    if (!present(u)) return -1;
-    if (u->classId == ClassWall || u->classId == ClassBlank) return 0;
-    if (!s || !s->tile || !u->tile) return -1;
-    if (s->tile->tileKind == u->tile->tileKind) return 0;
-    if (!reachesHeights(attackKindNow(s))) return -1;
-    return static_cast<int>(std::fabs(s->tile->height - u->tile->height));
-}
 
 bool BattleBoard::isEligible(const Unit* s, const Unit* u, bool allies) const {
     if (allies ? (u == s || u->team != s->team) : u->team == s->team) return false;
@@ -270,13 +255,6 @@ bool BattleBoard::isBody(const Unit* u) const { return present(u) && !u->alive &
 int BattleBoard::teamEther(int team) const {
     if (!battleScene) return 0;
     return team == TeamEnemy ? battleScene->enemyEther : battleScene->playerEther;
-}
-
-float BattleBoard::getAttackRange(const Unit* u) const {
-    if (!present(u) || u->classId >= ClassBlank) return 0.0f;
-    const float reach = static_cast<float>(u->range) * kRangeUnit;
-    if (!u->tile || !rangeGrowsWithHeight(attackKindNow(u))) return reach;
-    return reach + u->tile->height * 36.0f;
 }
 
 float BattleBoard::getCurrentSkillRange(const Unit* u) const {
