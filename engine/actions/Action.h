@@ -11,6 +11,16 @@ namespace engine {
 
 class Node;
 
+// Steps the manager held back, for an action's clocks alone: their dts in
+// order and, when the manager knows them to be exact, their sum and a grain of
+// time of which every dt, and the manager's clock, is a whole multiple.
+struct QuietSteps {
+    const float* dts = nullptr;
+    size_t count = 0;
+    double sum = -1.0;  // negative: not known to be exact
+    double grain = 0.0;
+};
+
 // Base of every action. The action manager steps it once per frame with the
 // frame's dt; an action never acts in the frame in which it was run.
 class Action : public Ref {
@@ -37,6 +47,18 @@ public:
     bool isDone() const { return _done; }
     // Called once when the action ends or is stopped.
     virtual void stop();
+
+    // Steps that would move nothing but an action's own clocks may be held back
+    // by the manager and passed in at once just before the action next acts, so
+    // that a long wait or a slow animation costs little per frame. This is how
+    // much more time can pass so; 0 when the next step may act.
+    virtual double quietTime() const { return 0.0; }
+    // Whether quietTime() can ever be above 0; asked once per run.
+    virtual bool canBeQuiet() const { return false; }
+    // The held-back steps applied to the clocks alone, with the result the
+    // steps themselves would have given. Only ever called for steps within the
+    // time quietTime() gave.
+    virtual void passQuietly(const QuietSteps& steps);
 
     Node* getTarget() const { return _target; }
     // The node the manager runs this action on (set before the first step).

@@ -67,6 +67,15 @@ void ActionInterval::step(float dt) {
 
 void ActionInterval::updateElapsed(double, float t) { update(t); }
 
+void ActionInterval::passQuietly(const QuietSteps& steps) {
+    for (size_t i = 0; i < steps.count; ++i) _elapsed += steps.dts[i];
+}
+
+AMV_HOT_INLINE double ActionInterval::quietUntilEnd() const {
+    if (_done || _stopped || _duration <= 0.0f) return 0.0;
+    return std::max(0.0, (static_cast<double>(_duration) - kTimeEpsilon) - _elapsed);
+}
+
 void ActionInterval::stop() {
     _stopped = true;
     Action::stop();
@@ -285,6 +294,8 @@ DelayTime* DelayTime::create(float duration) { return createAndInit<DelayTime>(d
 
 void DelayTime::step(float dt) { tickTime(dt); }
 
+double DelayTime::quietTime() const { return quietUntilEnd(); }
+
 // --- Composites ---------------------------------------------------------------
 
 void ActionComposite::step(float dt) {
@@ -344,6 +355,87 @@ AMV_HOT_INLINE bool ActionComposite::runChild(FiniteTimeAction* child, bool& run
     running = false;
     child->stop();
     return true;
+}
+
+AMV_HOT_INLINE double ActionComposite::quietOf(const FiniteTimeAction* child) {
+    switch (child->_stepKind) {
+    case StepKind::Delay:
+        return static_cast<const ActionInterval*>(child)->quietUntilEnd();
+    case StepKind::Animate:
+        return static_cast<const Animate*>(child)->Animate::quietTime();
+    case StepKind::Interval:
+        return 0.0;
+    case StepKind::Virtual:
+        break;
+    }
+    return child->quietTime();
+}
+
+bool ActionComposite::childCanBeQuiet(const FiniteTimeAction* child) {
+    switch (child->_stepKind) {
+    case StepKind::Delay:
+    case StepKind::Animate:
+        return true;
+    case StepKind::Interval:
+        return false;
+    case StepKind::Virtual:
+        break;
+    }
+    return child->canBeQuiet();
+}
+
+namespace {
+// Whether adding up to `steps.sum` to x, one dt at a time or at once, is exact:
+// x lies on the steps' grain, and every sum on the way stays where doubles
+// still hold each multiple of that grain.
+bool exactOnGrain(double x, const QuietSteps& steps) {
+    constexpr double kWholeDoubles = 9007199254740992.0;  // 2^53
+    if (!(std::fabs(x) + steps.sum < kWholeDoubles * steps.grain)) return false;
+    const double k = x / steps.grain;  // a power of two: exact, and below 2^53
+    return static_cast<double>(static_cast<int64_t>(k)) == k;
+}
+}  // namespace
+
+void ActionComposite::passFeeding(FiniteTimeAction* child, const QuietSteps& steps, double& local, double& given) {
+    const bool leaf = child->_stepKind == StepKind::Delay || child->_stepKind == StepKind::Animate;
+    if (leaf) {
+        // The common leaves: their clock is all they have.
+        double& childElapsed = static_cast<ActionInterval*>(child)->_elapsed;
+        // With the child fed all it was due, each step feeds it its dt exactly,
+        // so every clock moves by the same dts; with exact sums the steps add
+        // up to one addition of their sum.
+        if (steps.sum >= 0.0 && local == given && childElapsed == given && exactOnGrain(_elapsed, steps) &&
+            exactOnGrain(local, steps)) {
+            _elapsed += steps.sum;
+            local += steps.sum;
+            given += steps.sum;
+            childElapsed += steps.sum;
+            return;
+        }
+        double elapsed = _elapsed;
+        double due = local;
+        double fed = given;
+        double inner = childElapsed;
+        for (size_t i = 0; i < steps.count; ++i) {
+            elapsed += steps.dts[i];
+            due += steps.dts[i];
+            const float slice = static_cast<float>(std::max(0.0, due - fed));
+            inner += slice;
+            fed += slice;
+        }
+        _elapsed = elapsed;
+        local = due;
+        given = fed;
+        childElapsed = inner;
+        return;
+    }
+    for (size_t i = 0; i < steps.count; ++i) {
+        _elapsed += steps.dts[i];
+        local += steps.dts[i];
+        const float slice = static_cast<float>(std::max(0.0, local - given));
+        child->passQuietly(QuietSteps{&slice, 1});
+        given += slice;
+    }
 }
 
 void ActionComposite::stopChild(FiniteTimeAction* child, bool& running) {
@@ -435,6 +527,19 @@ AMV_HOT_INLINE void Sequence::run(double dt) {
     _runningChild = nullptr;
     _done = true;
 }
+
+double Sequence::quietTime() const {
+    if (_done || _stopped || !_currentRunning || _current >= _childCount) return 0.0;
+    return quietOf(_children[_current]);
+}
+
+bool Sequence::canBeQuiet() const {
+    for (size_t i = 0; i < _childCount; ++i)
+        if (childCanBeQuiet(_children[i])) return true;
+    return false;
+}
+
+void Sequence::passQuietly(const QuietSteps& steps) { passFeeding(_children[_current], steps, _local, _given); }
 
 void Sequence::stop() {
     // Once done, _current is past the last child.
@@ -532,6 +637,15 @@ void Repeat::advance(double dt) {
     _done = true;
 }
 
+double Repeat::quietTime() const {
+    if (_done || _stopped || !_innerRunning) return 0.0;
+    return quietOf(_inner);
+}
+
+bool Repeat::canBeQuiet() const { return childCanBeQuiet(_inner); }
+
+void Repeat::passQuietly(const QuietSteps& steps) { passFeeding(_inner, steps, _local, _given); }
+
 void Repeat::stop() {
     stopChild(_inner, _innerRunning);
     ActionInterval::stop();
@@ -585,6 +699,15 @@ AMV_HOT_INLINE void RepeatForever::run(double dt) {
         _local -= durationOf(_inner);
     }
 }
+
+double RepeatForever::quietTime() const {
+    if (_done || _stopped || !_innerRunning) return 0.0;
+    return quietOf(_inner);
+}
+
+bool RepeatForever::canBeQuiet() const { return childCanBeQuiet(_inner); }
+
+void RepeatForever::passQuietly(const QuietSteps& steps) { passFeeding(_inner, steps, _local, _given); }
 
 void RepeatForever::stop() {
     stopChild(_inner, _innerRunning);

@@ -18,7 +18,11 @@ public:
     void startWithTarget(Node* target) override;
     void step(float dt) override;
     void stop() override;
+    // A leaf's held-back steps move its elapsed time only.
+    void passQuietly(const QuietSteps& steps) override;
 
+    // Read it from the action's own steps: between them it may lag behind (see
+    // quietTime), though never in what the action shows.
     double getElapsed() const { return _elapsed; }
 
     // Below this a duration counts as zero.
@@ -35,6 +39,8 @@ protected:
     bool tick(float dt, float& t);
     // The step of a wait: the time only, no t.
     void tickTime(float dt);
+    // A wait is quiet until the step that ends it.
+    double quietUntilEnd() const;
 
     double _elapsed = 0.0;
     bool _stopped = false;
@@ -191,6 +197,9 @@ public:
     // Only the time: a wait has nothing to apply.
     void step(float dt) override;
     void update(float) override {}
+    // Quiet until the step that ends it.
+    double quietTime() const override;
+    bool canBeQuiet() const override { return true; }
 };
 
 // Base of the actions that hold others. They step their children themselves,
@@ -215,6 +224,13 @@ protected:
     static void stopChild(FiniteTimeAction* child, bool& running);
     // A child's step, without the virtual calls for the common leaves.
     static void stepChild(FiniteTimeAction* child, float dt);
+    // The quiet time of the one running child, which a sequence or repeat
+    // passes on as its own.
+    static double quietOf(const FiniteTimeAction* child);
+    static bool childCanBeQuiet(const FiniteTimeAction* child);
+    // Held-back steps of a sequence or repeat: its clocks and its running
+    // child's, exactly as its steps feed that child.
+    void passFeeding(FiniteTimeAction* child, const QuietSteps& steps, double& local, double& given);
 };
 
 // Children back to back on one timeline; the duration is their sum.
@@ -241,6 +257,9 @@ public:
     void startWithTarget(Node* target) override;
     void step(float dt) override;
     void stop() override;
+    double quietTime() const override;
+    bool canBeQuiet() const override;
+    void passQuietly(const QuietSteps& steps) override;
 
 protected:
     void advance(double dt) override;
@@ -300,6 +319,9 @@ public:
 
     void startWithTarget(Node* target) override;
     void stop() override;
+    double quietTime() const override;
+    bool canBeQuiet() const override;
+    void passQuietly(const QuietSteps& steps) override;
 
 protected:
     void advance(double dt) override;
@@ -324,6 +346,9 @@ public:
     void step(float dt) override;
     void stop() override;
     void update(float) override {}
+    double quietTime() const override;
+    bool canBeQuiet() const override;
+    void passQuietly(const QuietSteps& steps) override;
 
 protected:
     void advance(double dt) override;

@@ -1,6 +1,8 @@
 #include "engine/actions/ActionManager.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 
 #include "engine/2d/Director.h"
 #include "engine/2d/Node.h"
@@ -15,6 +17,14 @@ void Action::startWithTarget(Node* target) {
 }
 void Action::update(float) {}
 void Action::stop() { _target = nullptr; }
+void Action::passQuietly(const QuietSteps&) {}
+
+namespace {
+// A held-back step is given a little before the time the action said it stays
+// quiet: the clocks of the manager and of the action are sums of the same dts
+// in another order, and differ by far less.
+constexpr double kQuietMargin = 1e-4;
+}
 
 // --- EntryIndex ---------------------------------------------------------------
 
@@ -163,9 +173,12 @@ void ActionManager::addAction(Action* action, Node* target) {
 
 void ActionManager::dropAction(size_t entryIndex, size_t slotIndex) {
     Entry& entry = _entries[entryIndex];
-    Action* a = entry.slots[slotIndex].action;
+    Slot& slot = entry.slots[slotIndex];
+    Action* a = slot.action;
     if (!a) return;
-    entry.slots[slotIndex].action = nullptr;
+    // An action no longer held by the manager is always up to date.
+    if (slot.heldSince) catchUp(slot);
+    slot.action = nullptr;
     --entry.live;
     ++_deadSlots;
     a->_managedTarget = nullptr;
@@ -285,10 +298,13 @@ void ActionManager::removeAllActions() {
     if (!_busy) compactNow();
 }
 
-Action* ActionManager::getActionByTag(int tag, const Node* target) const {
-    if (const Entry* e = findEntry(target))
+Action* ActionManager::getActionByTag(int tag, const Node* target) {
+    if (Entry* e = findEntry(target))
         for (size_t i = 0; i < e->slots.size(); ++i)
-            if (Action* a = e->slots[i].action; a && a->getTag() == tag) return a;
+            if (Action* a = e->slots[i].action; a && a->getTag() == tag) {
+                if (e->slots[i].heldSince) catchUp(e->slots[i]);
+                return a;
+            }
     return nullptr;
 }
 
@@ -307,6 +323,68 @@ inline bool ActionManager::isDue(const Slot& slot, const Node* target, long fram
     Action* action = slot.action;
     if (!action || slot.createdFrame >= frame) return false;
     return target->isRunning() || action->_detached;
+}
+
+void ActionManager::catchUp(Slot& slot) {
+    const long since = slot.heldSince;
+    const long count = slot.heldThrough - since;
+    slot.heldSince = 0;
+    if (count <= 0) return;
+    QuietSteps steps{&_passDt[static_cast<size_t>((since + 1) % kHoldWindow)], static_cast<size_t>(count)};
+    if (_clockExact) {
+        steps.sum = _passClock[static_cast<size_t>(slot.heldThrough % kHoldWindow)] -
+                    _passClock[static_cast<size_t>(since % kHoldWindow)];
+        steps.grain = _grain;
+    }
+    slot.action->passQuietly(steps);
+}
+
+void ActionManager::keepTime(float dt) {
+    ++_pass;
+    _clock += dt;
+    const size_t at = static_cast<size_t>(_pass % kHoldWindow);
+    _passDt[at] = _passDt[at + kHoldWindow] = dt;
+    _passClock[at] = _clock;
+    if (!_clockExact) return;
+    if (dt != _lastDt) {
+        _lastDt = dt;
+        if (!(dt >= 0.0f) || std::isinf(dt)) {
+            _clockExact = false;
+            return;
+        }
+        if (dt > 0.0f) {
+            // The value of the dt's lowest set bit.
+            const uint32_t bits = std::bit_cast<uint32_t>(dt);
+            const int exponent = static_cast<int>((bits >> 23) & 0xFFu);
+            const uint32_t mantissa = (bits & 0x7FFFFFu) | (exponent ? 0x800000u : 0u);
+            const int lowest = (exponent ? exponent : 1) - 150 + std::countr_zero(mantissa);
+            _grain = std::min(_grain, std::ldexp(1.0, lowest));
+        }
+    }
+    constexpr double kWholeDoubles = 9007199254740992.0;  // 2^53
+    if (_clock >= kWholeDoubles * _grain) _clockExact = false;
+}
+
+inline bool ActionManager::holdsBack(Slot& slot, const Node* target) {
+    // The window is kept one short so that the dts held back stay in one piece.
+    if (_clock < slot.wakeAt && slot.heldThrough - slot.heldSince < kHoldWindow - 2 && target->isRunning()) {
+        slot.heldThrough = _pass;
+        return true;
+    }
+    catchUp(slot);
+    return false;
+}
+
+void ActionManager::holdIfQuiet(size_t ei, size_t ai, Action* action) {
+    Slot& slot = _entries[ei].slots[ai];
+    // Not if it was stopped and run again meanwhile: its start is still to come.
+    if (slot.action != action || !action->_started || action->_detached) return;
+    if (slot.canBeQuiet < 0) slot.canBeQuiet = action->canBeQuiet() ? 1 : 0;
+    if (!slot.canBeQuiet) return;
+    const double quiet = action->quietTime();
+    if (quiet <= kQuietMargin) return;
+    slot.wakeAt = _clock + (quiet - kQuietMargin);
+    slot.heldSince = slot.heldThrough = _pass;
 }
 
 inline void ActionManager::stepSlot(Action* action, size_t ei, size_t ai, Node* target, float dt) {
@@ -331,39 +409,41 @@ inline void ActionManager::stepSlot(Action* action, size_t ei, size_t ai, Node* 
                 break;
             }
         }
+    } else if (!action->_removed) {
+        holdIfQuiet(ei, ai, action);
     }
     action->release();
 }
 
 void ActionManager::update(float dt) {
     const long frame = Director::getInstance()->getFrameIndex();
+    keepTime(dt);
     ++_busy;
     // Entries added during this step are not visited: their actions were
     // created in this frame anyway. Entries and slots are reached by index
     // throughout, because a step may add to either vector.
     const size_t entryCount = _entries.size();
     for (size_t ei = 0; ei < entryCount; ++ei) {
-        const Entry* entries = _entries.data();
-        // The pass is bound by memory: ask ahead, in stages, for the nodes and
-        // first actions, then the children those actions step next, of the
-        // coming entries while this one steps. Nearly every entry holds one
-        // action, so only the first slot's is asked for; entries with no
-        // action left ask for nothing.
+        Entry* entries = _entries.data();
+        // The pass is bound by memory: ask ahead for the node and the first
+        // action of an entry a few places on. Nearly every entry holds one
+        // action, so only the first slot's is asked for; an action held back
+        // is not read at all while it stays so, and an entry with no action
+        // left asks for nothing.
         if (ei + 3 < entryCount) {
             if (const Entry& ahead = entries[ei + 3]; ahead.live) {
                 __builtin_prefetch(ahead.target);
-                __builtin_prefetch(reinterpret_cast<const char*>(ahead.target) + 128);
-                __builtin_prefetch(ahead.slots.front().action);
+                if (!ahead.slots.front().heldSince) __builtin_prefetch(ahead.slots.front().action);
             }
-            if (const Entry& ahead = entries[ei + 1]; ahead.live)
-                if (const Action* a = ahead.slots.front().action) __builtin_prefetch(a->_runningChild);
         }
-        const Entry& entry = entries[ei];
+        Entry& entry = entries[ei];
         if (entry.live == 0) continue;
         Node* target = entry.target;
         if (entry.slots.size() == 1) {
             // The common case, one action and nothing to walk.
-            const Slot slot = entry.slots.front();
+            Slot& held = entry.slots[0];
+            if (held.heldSince && holdsBack(held, target)) continue;
+            const Slot slot = held;
             if (!isDue(slot, target, frame)) continue;
             target->retain();
             stepSlot(slot.action, ei, 0, target, dt);
@@ -373,7 +453,9 @@ void ActionManager::update(float dt) {
         target->retain();
         const size_t actionCount = entry.slots.size();
         for (size_t ai = 0; ai < actionCount; ++ai) {
-            const Slot slot = _entries[ei].slots[ai];
+            Slot& held = _entries[ei].slots[ai];
+            if (held.heldSince && holdsBack(held, target)) continue;
+            const Slot slot = held;
             if (isDue(slot, target, frame)) stepSlot(slot.action, ei, ai, target, dt);
         }
         target->release();

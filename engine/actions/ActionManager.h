@@ -22,7 +22,9 @@ public:
     void removeActionByTag(int tag, Node* target);
     void removeAllActionsFromTarget(Node* target);
     void removeAllActions();
-    Action* getActionByTag(int tag, const Node* target) const;
+    // Brings a held-back action up to date first (see Slot), so that what the
+    // caller reads of it is current.
+    Action* getActionByTag(int tag, const Node* target);
     size_t getNumberOfRunningActionsInTarget(const Node* target) const;
     size_t getNumberOfRunningActions() const;
 
@@ -40,6 +42,15 @@ private:
     struct Slot {
         Action* action;  // null once stopped or done
         long createdFrame;
+        // Steps that would move only the action's clocks are held back while
+        // the manager's clock stays below wakeAt, and passed in just before the
+        // action next acts, is stopped or is asked for. heldSince: the pass of
+        // the last step given (0: nothing held); heldThrough: the last pass
+        // held back.
+        double wakeAt = 0.0;
+        long heldSince = 0;
+        long heldThrough = 0;
+        int8_t canBeQuiet = -1;  // the action's answer, once asked
     };
     // A node's slots in the order its actions were run. Nearly every node runs
     // one action at a time, so the first slot sits in the entry itself: the
@@ -94,6 +105,13 @@ private:
 
     // Whether the pass steps this slot's action now.
     static bool isDue(const Slot& slot, const Node* target, long frame);
+    // For a slot with held-back steps: whether this pass's step is held back
+    // too. If not, the held-back steps are passed in first.
+    bool holdsBack(Slot& slot, const Node* target);
+    // Passes in a slot's held-back steps; the slot then holds nothing.
+    void catchUp(Slot& slot);
+    // After a step: holds back the steps to come while the action is quiet.
+    void holdIfQuiet(size_t entry, size_t slot, Action* action);
     // One step of a slot's action, and its end.
     void stepSlot(Action* action, size_t entry, size_t slot, Node* target, float dt);
     Entry* findEntry(const Node* target);
@@ -117,6 +135,22 @@ private:
     int _busy = 0;
     Action* _current = nullptr;
     Action* _keepOnce = nullptr;
+
+    // The steps held back are kept as the passes' dts, each written twice so
+    // that any window of up to kHoldWindow passes lies in one piece, and the
+    // clock after each pass.
+    static constexpr long kHoldWindow = 1024;
+    std::vector<float> _passDt = std::vector<float>(2 * kHoldWindow);
+    std::vector<double> _passClock = std::vector<double>(kHoldWindow);
+    long _pass = 0;
+    double _clock = 0.0;  // sum of the passes' dts
+    // While every dt is a whole multiple of the grain and the clock is small
+    // enough to hold every multiple of it, the clock and its differences are
+    // exact (see QuietSteps).
+    double _grain = 1.0;
+    float _lastDt = -1.0f;
+    bool _clockExact = true;
+    void keepTime(float dt);
 };
 
 }  // namespace engine

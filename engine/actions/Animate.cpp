@@ -31,6 +31,7 @@ Animate::~Animate() {
 void Animate::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     _shown = -1;
+    _quietUntil = 0.0;
     _sprite = dynamic_cast<Sprite*>(target);
     if (!_sprite) logError("Animate: the target is not a sprite; nothing is shown");
 }
@@ -38,6 +39,20 @@ void Animate::startWithTarget(Node* target) {
 void Animate::update(float t) { showAt(static_cast<double>(t) * _duration, t >= 1.0f); }
 
 void Animate::updateElapsed(double elapsed, float t) { showAt(elapsed, t >= 1.0f); }
+
+double Animate::quietUntilAfterNow() const {
+    const double d = _duration;
+    // Near the end the end frame may show early (see step).
+    const double untilEnd = std::min(d - kTimeEpsilon, d * 0.99);
+    if (!_sprite || !_target || _count == 0) return untilEnd;
+    if (_delay <= 0.0) return static_cast<int>(_count - 1) == _shown ? untilEnd : 0.0;
+    // As frameIndexAt, with the boundary of the frame shown from the same division.
+    const double units = (_elapsed + kTimeEpsilon) / _delay;
+    if (!(units >= 0.0 && units < 1e18)) return 0.0;
+    const size_t whole = static_cast<size_t>(units);
+    if (static_cast<int>(whole < _count ? whole : whole % _count) != _shown) return 0.0;
+    return std::min(untilEnd, static_cast<double>(whole + 1) * _delay - kTimeEpsilon);
+}
 
 void Animate::showFrame(size_t index) {
     _shown = static_cast<int>(index);

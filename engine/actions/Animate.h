@@ -39,6 +39,13 @@ public:
         showAt(_elapsed, atEnd);
     }
     void update(float t) override;
+    // Quiet until the next frame to show, or the last stretch before the end.
+    double quietTime() const override {
+        if (_done || _stopped || _duration <= 0.0f) return 0.0;
+        if (_elapsed >= _quietUntil) _quietUntil = quietUntilAfterNow();
+        return std::max(0.0, _quietUntil - _elapsed);
+    }
+    bool canBeQuiet() const override { return true; }
 
     Animation* getAnimation() const { return _animation; }
     // Index shown last in this run, -1 before the first.
@@ -66,12 +73,15 @@ protected:
         return whole < count ? whole : whole % count;
     }
     void showFrame(size_t index);
+    double quietUntilAfterNow() const;
 
     Animation* _animation = nullptr;  // retained
     double _delay = 0.0;
     size_t _count = 0;
     Sprite* _sprite = nullptr;
     int _shown = -1;
+    // The elapsed time up to which the frame shown stays, as last worked out.
+    mutable double _quietUntil = 0.0;
 };
 
 }  // namespace engine
