@@ -488,6 +488,7 @@ void Node::onExitTransitionDidStart() {
 
 void Node::onExit() {
     _running = false;
+    if (Director* director = Director::peekInstance()) director->getActionManager()->nodeStopsRunning(this);
     sortChildren();
     std::vector<Node*> children = _children;
     for (Node* c : children) c->onExit();

@@ -365,9 +365,16 @@ void ActionManager::keepTime(float dt) {
     if (_clock >= kWholeDoubles * _grain) _clockExact = false;
 }
 
-inline bool ActionManager::holdsBack(Slot& slot, const Node* target) {
+void ActionManager::nodeStopsRunning(const Node* target) {
+    if (Entry* e = findEntry(target))
+        for (size_t i = 0; i < e->slots.size(); ++i)
+            if (e->slots[i].heldSince) catchUp(e->slots[i]);
+}
+
+inline bool ActionManager::holdsBack(Slot& slot) {
     // The window is kept one short so that the dts held back stay in one piece.
-    if (_clock < slot.wakeAt && slot.heldThrough - slot.heldSince < kHoldWindow - 2 && target->isRunning()) {
+    // The node is running: it would have said so on leaving.
+    if (_clock < slot.wakeAt && slot.heldThrough - slot.heldSince < kHoldWindow - 2) {
         slot.heldThrough = _pass;
         return true;
     }
@@ -431,9 +438,9 @@ void ActionManager::update(float dt) {
         // is not read at all while it stays so, and an entry with no action
         // left asks for nothing.
         if (ei + 3 < entryCount) {
-            if (const Entry& ahead = entries[ei + 3]; ahead.live) {
+            if (const Entry& ahead = entries[ei + 3]; ahead.live && !ahead.slots.front().heldSince) {
                 __builtin_prefetch(ahead.target);
-                if (!ahead.slots.front().heldSince) __builtin_prefetch(ahead.slots.front().action);
+                __builtin_prefetch(ahead.slots.front().action);
             }
         }
         Entry& entry = entries[ei];
@@ -442,7 +449,7 @@ void ActionManager::update(float dt) {
         if (entry.slots.size() == 1) {
             // The common case, one action and nothing to walk.
             Slot& held = entry.slots[0];
-            if (held.heldSince && holdsBack(held, target)) continue;
+            if (held.heldSince && holdsBack(held)) continue;
             const Slot slot = held;
             if (!isDue(slot, target, frame)) continue;
             target->retain();
@@ -454,7 +461,7 @@ void ActionManager::update(float dt) {
         const size_t actionCount = entry.slots.size();
         for (size_t ai = 0; ai < actionCount; ++ai) {
             Slot& held = _entries[ei].slots[ai];
-            if (held.heldSince && holdsBack(held, target)) continue;
+            if (held.heldSince && holdsBack(held)) continue;
             const Slot slot = held;
             if (isDue(slot, target, frame)) stepSlot(slot.action, ei, ai, target, dt);
         }

@@ -30,6 +30,11 @@ public:
 
     void update(float dt);
 
+    // A node leaving the running scene gets no steps until it is back: the
+    // steps held back for it so far are passed in now. (Held-back slots are
+    // passed over without reading their node.)
+    void nodeStopsRunning(const Node* target);
+
     // A remove-self inside a running action detaches and cleans up its node;
     // the action that contains it must still run to its end. Called from inside
     // a step, this exempts the action being stepped from the cleanup and lets
@@ -107,7 +112,7 @@ private:
     static bool isDue(const Slot& slot, const Node* target, long frame);
     // For a slot with held-back steps: whether this pass's step is held back
     // too. If not, the held-back steps are passed in first.
-    bool holdsBack(Slot& slot, const Node* target);
+    bool holdsBack(Slot& slot);
     // Passes in a slot's held-back steps; the slot then holds nothing.
     void catchUp(Slot& slot);
     // After a step: holds back the steps to come while the action is quiet.
