@@ -389,8 +389,8 @@ Occupancy* gOccupancy = nullptr;
 // Holds the occupancy of the walkers near x for the length of one goal search.
 class OccupancyScope {
 public:
-    OccupancyScope(const BattleBoard* board, const engine::RefVector<Unit>& units, const Unit* walker, float x,
-                   float reach)
+    OccupancyScope(const BattleBoard* board, const engine::RefVector<Unit>& units, const Unit* walker, const Vec2& at,
+                   const Vec2& reach)
         : _previous(gOccupancy) {
         static Occupancy shared;
         _own = _previous == &shared ? std::make_unique<Occupancy>() : nullptr;
@@ -400,9 +400,11 @@ public:
         // The same tests as getExistUnitAtCurPosition, less the spot's own.
         for (Unit* u : units) {
             const float ux = u->getPositionX();
-            if (std::fabs(ux - x) > reach) continue;
+            if (std::fabs(ux - at.x) > reach.x) continue;
+            const Vec2 origin = u->getOriginPosition();
+            if (std::fabs(origin.y - at.y) > reach.y) continue;
             if (u == walker || !u->alive || !present(u) || !isPlain(u->tile)) continue;
-            o.spots.push_back({ux, u->getOriginPosition()});
+            o.spots.push_back({ux, origin});
         }
         gOccupancy = &o;
     }
@@ -463,10 +465,12 @@ Vec2 BattleBoard::resultGoalPos(Unit* unit) {
     plannedUnit = unit;
     constexpr int kDepth = 3;
     // Every spot the search asks about lies within one step per level of q,
-    // and a unit blocks a spot within 30 of it: the others need not be read.
-    float stepX = 0.0f;
-    for (const Vec2& step : kCodeSteps) stepX = std::max(stepX, std::fabs(step.x));
-    const OccupancyScope occupancy(this, units, unit, q.x, 30.0f + stepX * kDepth + 1.0f);
+    // and a unit blocks a spot within 30 of it across and 7 below or 8 above
+    // it: the others need not be read.
+    Vec2 step;
+    for (const Vec2& s : kCodeSteps) step = Vec2(std::max(step.x, std::fabs(s.x)), std::max(step.y, std::fabs(s.y)));
+    const Vec2 reach(30.0f + step.x * kDepth + 1.0f, 8.0f + step.y * kDepth + 1.0f);
+    const OccupancyScope occupancy(this, units, unit, q, reach);
     const Vec2 goal = bestEmptyPostion(b, q, tile, kDepth);
     plannedUnit = nullptr;
     return goal;

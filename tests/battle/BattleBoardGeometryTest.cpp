@@ -343,11 +343,11 @@ TEST_F(BoardTest, FreePointSearchShufflesWithTheSystemGeneratorAndFallsBack) {
 TEST_F(BoardTest, GoalSearchAmongWalkersAnswersAsTheSearchOverAllUnits) {
     ASSERT_TRUE(quietBoard());
     std::mt19937 rng(7);
-    std::uniform_real_distribution<float> dx(-45.0f, 45.0f), dy(-20.0f, 20.0f);
+    std::uniform_real_distribution<float> dx(-45.0f, 45.0f), dy(-20.0f, 20.0f), crowdY(-36.0f, 36.0f);
     std::uniform_int_distribution<int> column(4, 12), row(3, 8), crowdSize(4, 30);
     engine::Rand48& rand = engine::Rand48::shared();
     size_t moved = 0;
-    for (int round = 0; round < 60; ++round) {
+    for (int round = 0; round < 300; ++round) {
         Unit* walker = putAt(1, TeamPlayer, centreOf(column(rng), row(rng)) + Vec2(dx(rng), dy(rng) * 0.2f));
         Unit* target = putAt(1, TeamEnemy, walker->getPosition() + Vec2(600.0f, 0.0f));
         ASSERT_TRUE(walker && target);
@@ -358,7 +358,7 @@ TEST_F(BoardTest, GoalSearchAmongWalkersAnswersAsTheSearchOverAllUnits) {
         const Vec2 c = target->getOriginPosition();
         const Vec2 q = b + (c - b) * std::min(1.0f, 180.0f / BattleBoard::trueDistance(b, c));
         std::vector<Unit*> crowd;
-        for (int i = crowdSize(rng); i > 0; --i) crowd.push_back(putAt(1, i % 2 ? TeamPlayer : TeamEnemy, q + Vec2(dx(rng), dy(rng))));
+        for (int i = crowdSize(rng); i > 0; --i) crowd.push_back(putAt(1, i % 2 ? TeamPlayer : TeamEnemy, q + Vec2(dx(rng), crowdY(rng))));
         if (round % 3 == 0) crowd.back()->alive = false;  // a body blocks nothing
 
         rand.clearDraws();
@@ -381,7 +381,7 @@ TEST_F(BoardTest, GoalSearchAmongWalkersAnswersAsTheSearchOverAllUnits) {
         board->removeUnit(target);
     }
     // Crowded enough that most goals had to move aside.
-    EXPECT_GT(moved, 30u);
+    EXPECT_GT(moved, 150u);
 }
 
 TEST_F(BoardTest, EveryCandidateTakenRecursesThreeLevelsThenTakesTheTile) {
