@@ -542,7 +542,7 @@ private:
     template <class Accept>
     Unit* nearestWhere(Unit* s, const std::vector<Unit*>& pool, Accept accept, bool farthest = false) const;
     // The units a search of s walks: its side, or every other, in board order.
-    // Rebuilt once a frame and whenever units join or leave.
+    // Rebuilt whenever units join or leave, or a side changes (unitsChanged).
     const std::vector<Unit*>& searchPool(const Unit* s, bool allies) const;
     void refreshSearchLists() const;
     mutable std::array<std::vector<Unit*>, 5> searchLists;  // team 1, team 2, not 1, not 2, all

@@ -60,7 +60,6 @@ void BattleBoard::update(float) {
     groundCount[0] = ground[0];
     groundCount[1] = ground[1];
     if (!battleScene) return;
-    unitsChanged();
 
     // By index: a unit acting may add units (summons) behind the others.
     for (size_t i = 0; i < units.size(); ++i) {
