@@ -389,7 +389,7 @@ Occupancy* gOccupancy = nullptr;
 // Holds the occupancy of the walkers near x for the length of one goal search.
 class OccupancyScope {
 public:
-    OccupancyScope(const BattleBoard* board, const engine::RefVector<Unit>& units, const Unit* walker, const Vec2& at,
+    OccupancyScope(const BattleBoard* board, const UnitPlaceIndex& places, const Unit* walker, const Vec2& at,
                    const Vec2& reach)
         : _previous(gOccupancy) {
         static Occupancy shared;
@@ -397,15 +397,12 @@ public:
         Occupancy& o = _own ? *_own : shared;
         o.board = board;
         o.spots.clear();
-        // The same tests as getExistUnitAtCurPosition, less the spot's own.
-        for (Unit* u : units) {
-            const float ux = u->getPositionX();
-            if (std::fabs(ux - at.x) > reach.x) continue;
-            const Vec2 origin = u->getOriginPosition();
-            if (std::fabs(origin.y - at.y) > reach.y) continue;
-            if (u == walker || !u->alive || !present(u) || !isPlain(u->tile)) continue;
-            o.spots.push_back({ux, origin});
-        }
+        // The same tests as getExistUnitAtCurPosition, less the spot's own. A
+        // unit whose place is not finite blocks no finite spot.
+        places.forEachNear(at.x, at.y, reach.x, reach.y, [&](Unit* u, float x, float originY) {
+            if (u == walker || !u->alive || !present(u) || !isPlain(u->tile)) return;
+            o.spots.push_back({x, Vec2(x, originY)});
+        });
         gOccupancy = &o;
     }
     ~OccupancyScope() { gOccupancy = _previous; }
@@ -470,7 +467,8 @@ Vec2 BattleBoard::resultGoalPos(Unit* unit) {
     Vec2 step;
     for (const Vec2& s : kCodeSteps) step = Vec2(std::max(step.x, std::fabs(s.x)), std::max(step.y, std::fabs(s.y)));
     const Vec2 reach(30.0f + step.x * kDepth + 1.0f, 8.0f + step.y * kDepth + 1.0f);
-    const OccupancyScope occupancy(this, units, unit, q, reach);
+    unitPlaces.refresh(units);
+    const OccupancyScope occupancy(this, unitPlaces, unit, q, reach);
     const Vec2 goal = bestEmptyPostion(b, q, tile, kDepth);
     plannedUnit = nullptr;
     return goal;

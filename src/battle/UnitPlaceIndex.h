@@ -45,6 +45,20 @@ public:
         return best < _entries.size() ? _entries[best].unit : nullptr;
     }
 
+    // Every unit whose x lies within xReach of x and whose origin y within
+    // yReach of y, as visit(unit, x, origin y); in no set order.
+    template <class Visit>
+    void forEachNear(float x, float y, float xReach, float yReach, Visit visit) const {
+        if (_entries.empty()) return;
+        const int from = bandOf(y - yReach - 1.0f);
+        const int to = std::min(bandOf(y + yReach + 1.0f), from + kSlots - 1);
+        for (int b = from; b <= to; ++b)
+            for (int i = _head[static_cast<size_t>(b & (kSlots - 1))]; i >= 0; i = _entries[static_cast<size_t>(i)].next) {
+                const Entry& e = _entries[static_cast<size_t>(i)];
+                if (std::fabs(e.x - x) <= xReach && std::fabs(e.y - y) <= yReach) visit(e.unit, e.x, e.y);
+            }
+    }
+
 private:
     struct Entry {
         float x;  // the position's x, which is also the origin's

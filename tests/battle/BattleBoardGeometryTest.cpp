@@ -338,6 +338,35 @@ TEST_F(BoardTest, FreePointSearchShufflesWithTheSystemGeneratorAndFallsBack) {
     EXPECT_FALSE(board->isAbleMeisterMakeObject(goal + Vec2(250, 0)));
 }
 
+// The step's end of a walker approaching its target, and its goal by
+// resultGoalPos and by the same search over every unit under the same draws.
+struct GoalBothWays {
+    Vec2 q, goal, expected;
+};
+GoalBothWays goalBothWays(BattleBoard& board, Unit* walker) {
+    engine::Rand48& rand = engine::Rand48::shared();
+    const Vec2 b = walker->getOriginPosition();
+    const Vec2 c = walker->target->getOriginPosition();
+    GoalBothWays r;
+    r.q = b + (c - b) * std::min(1.0f, 180.0f / BattleBoard::trueDistance(b, c));
+    rand.clearDraws();
+    rand.setRecording(true);
+    r.goal = board.resultGoalPos(walker);
+    rand.setRecording(false);
+    std::vector<int64_t> draws;
+    for (const engine::DrawRecord& d : rand.draws()) draws.push_back(static_cast<int64_t>(d.result));
+    // The walker out of its own way.
+    const bool alive = walker->alive;
+    walker->alive = false;
+    rand.script(draws);
+    MapTile* tile = board.movingInsideTileCheck(r.q);
+    r.expected = board.bestEmptyPostion(b, r.q, tile ? tile : board.movingInsideTileCheck(b), 3);
+    EXPECT_EQ(rand.scriptRemaining(), 0u);
+    rand.stopScript();
+    walker->alive = alive;
+    return r;
+}
+
 // A step's goal search reads the walkers near its goal once; it answers as
 // the same search over every unit does, under the same draws, in a crowd.
 TEST_F(BoardTest, GoalSearchAmongWalkersAnswersAsTheSearchOverAllUnits) {
@@ -345,7 +374,6 @@ TEST_F(BoardTest, GoalSearchAmongWalkersAnswersAsTheSearchOverAllUnits) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> dx(-45.0f, 45.0f), dy(-20.0f, 20.0f), crowdY(-36.0f, 36.0f);
     std::uniform_int_distribution<int> column(4, 12), row(3, 8), crowdSize(4, 30);
-    engine::Rand48& rand = engine::Rand48::shared();
     size_t moved = 0;
     for (int round = 0; round < 300; ++round) {
         Unit* walker = putAt(1, TeamPlayer, centreOf(column(rng), row(rng)) + Vec2(dx(rng), dy(rng) * 0.2f));
@@ -361,27 +389,45 @@ TEST_F(BoardTest, GoalSearchAmongWalkersAnswersAsTheSearchOverAllUnits) {
         for (int i = crowdSize(rng); i > 0; --i) crowd.push_back(putAt(1, i % 2 ? TeamPlayer : TeamEnemy, q + Vec2(dx(rng), crowdY(rng))));
         if (round % 3 == 0) crowd.back()->alive = false;  // a body blocks nothing
 
-        rand.clearDraws();
-        rand.setRecording(true);
-        const Vec2 goal = board->resultGoalPos(walker);
-        rand.setRecording(false);
-        std::vector<int64_t> draws;
-        for (const engine::DrawRecord& d : rand.draws()) draws.push_back(static_cast<int64_t>(d.result));
-        // The same search over every unit, the walker out of its own way.
-        walker->alive = false;
-        rand.script(draws);
-        MapTile* tile = board->movingInsideTileCheck(q);
-        const Vec2 expected = board->bestEmptyPostion(b, q, tile ? tile : board->movingInsideTileCheck(b), 3);
-        EXPECT_EQ(rand.scriptRemaining(), 0u);
-        rand.stopScript();
-        EXPECT_EQ(goal, expected) << "round " << round;
-        if (goal != q) ++moved;
+        const GoalBothWays r = goalBothWays(*board, walker);
+        EXPECT_EQ(r.goal, r.expected) << "round " << round;
+        if (r.goal != q) ++moved;
         for (Unit* u : crowd) board->removeUnit(u);
         board->removeUnit(walker);
         board->removeUnit(target);
     }
     // Crowded enough that most goals had to move aside.
     EXPECT_GT(moved, 150u);
+}
+
+// The same crowd walks between two searches: each search reads the places
+// they moved to, not those of the search before.
+TEST_F(BoardTest, GoalSearchFollowsWalkersThatMovedSinceTheLastSearch) {
+    ASSERT_TRUE(quietBoard());
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> dx(-45.0f, 45.0f), crowdY(-36.0f, 36.0f);
+    std::uniform_int_distribution<int> column(4, 12), row(3, 8);
+    Unit* walker = putAt(1, TeamPlayer, centreOf(8, 5));
+    Unit* target = putAt(1, TeamEnemy, centreOf(14, 5));
+    ASSERT_TRUE(walker && target);
+    walker->macroProcesses[0] = 20103;
+    walker->ruleIndex = 0;
+    walker->target = target;
+    std::vector<Unit*> crowd;
+    for (int i = 0; i < 24; ++i) crowd.push_back(putAt(1, i % 2 ? TeamPlayer : TeamEnemy, centreOf(8, 5)));
+    size_t moved = 0;
+    for (int round = 0; round < 200; ++round) {
+        walker->setPosition(centreOf(column(rng), row(rng)) + Vec2(dx(rng) * 0.5f, 0.0f));
+        target->setPosition(walker->getPosition() + Vec2(600.0f, 0.0f));
+        const Vec2 q = walker->getPosition() + Vec2(180.0f, 0.0f);
+        // Most of the crowd walks to the step's end; the rest stays behind.
+        for (Unit* u : crowd)
+            if (rng() % 4 != 0) u->setPosition(q + Vec2(dx(rng), crowdY(rng)));
+        const GoalBothWays r = goalBothWays(*board, walker);
+        EXPECT_EQ(r.goal, r.expected) << "round " << round;
+        if (r.goal != r.q) ++moved;
+    }
+    EXPECT_GT(moved, 100u);
 }
 
 TEST_F(BoardTest, EveryCandidateTakenRecursesThreeLevelsThenTakesTheTile) {
