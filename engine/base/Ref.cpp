@@ -1,23 +1,13 @@
 #include "engine/base/Ref.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include "engine/base/Log.h"
 
 namespace engine {
 namespace {
-std::atomic<long> gLive{0};
-std::vector<Ref*>& pool() {
-    static std::vector<Ref*> p;
-    return p;
-}
+std::vector<Ref*>& pool() { return detail::autoreleaseQueue; }
 }  // namespace
-
-Ref::Ref() { ++gLive; }
-Ref::~Ref() { --gLive; }
-
-long Ref::liveObjects() { return gLive.load(); }
 
 void Ref::releaseLast() {
     if (_referenceCount == 0) {
@@ -25,15 +15,6 @@ void Ref::releaseLast() {
         return;
     }
     if (--_referenceCount == 0) delete this;
-}
-
-Ref* Ref::autorelease() {
-    AutoreleasePool::add(this);
-    return this;
-}
-
-void AutoreleasePool::add(Ref* object) {
-    if (object) pool().push_back(object);
 }
 
 void AutoreleasePool::drain() {

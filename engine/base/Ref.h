@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <new>
 #include <utility>
@@ -7,13 +8,22 @@
 
 namespace engine {
 
+class Ref;
+
+namespace detail {
+// Inline, so that making and handing over an object costs no call: a battle
+// makes well over a million of them.
+constinit inline std::atomic<long> liveRefs{0};
+constinit inline std::vector<Ref*> autoreleaseQueue;
+}  // namespace detail
+
 // Intrusive reference count. A new object starts at 1; autorelease hands that
 // reference to the pool, which drops it at the end of the frame.
 class Ref {
 public:
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
-    virtual ~Ref();
+    virtual ~Ref() { --detail::liveRefs; }
 
     void retain() { ++_referenceCount; }
     // The common case, a count that stays above zero, costs no call.
@@ -23,14 +33,17 @@ public:
         else
             releaseLast();
     }
-    Ref* autorelease();
+    Ref* autorelease() {
+        detail::autoreleaseQueue.push_back(this);
+        return this;
+    }
     unsigned getReferenceCount() const { return _referenceCount; }
 
     // Number of engine objects alive; tests use it to see what a scene left behind.
-    static long liveObjects();
+    static long liveObjects() { return detail::liveRefs.load(); }
 
 protected:
-    Ref();
+    Ref() { ++detail::liveRefs; }
 
 private:
     void releaseLast();
@@ -39,7 +52,9 @@ private:
 
 class AutoreleasePool {
 public:
-    static void add(Ref* object);
+    static void add(Ref* object) {
+        if (object) detail::autoreleaseQueue.push_back(object);
+    }
     // Releases everything queued, again and again until nothing is left (a release
     // may autorelease more).
     static void drain();
