@@ -43,8 +43,8 @@ Node::~Node() {
     Director* director = Director::peekInstance();
     if (director) {
         director->getActionManager()->removeAllActionsFromTarget(this);
-        director->getScheduler()->unscheduleAllForTarget(this);
-        director->getEventDispatcher()->removeEventListenersForTarget(this, false);
+        if (_timersKnown) director->getScheduler()->unscheduleAllForTarget(this);
+        if (_listenersKnown) director->getEventDispatcher()->removeEventListenersForTarget(this, false);
     }
     sortChildren();
     std::vector<Node*> children;
@@ -525,7 +525,9 @@ void Node::update(float) {}
 
 void Node::scheduleUpdate() { Director::getInstance()->getScheduler()->scheduleUpdate(this, 0); }
 
-void Node::unscheduleUpdate() { Director::getInstance()->getScheduler()->unscheduleUpdate(this); }
+void Node::unscheduleUpdate() {
+    if (_timersKnown) Director::getInstance()->getScheduler()->unscheduleUpdate(this);
+}
 
 void Node::schedule(std::function<void(float)> callback, const std::string& key, float interval, unsigned repeat,
                     float delay) {
@@ -536,12 +538,16 @@ void Node::scheduleOnce(std::function<void(float)> callback, const std::string& 
     Director::getInstance()->getScheduler()->scheduleOnce(std::move(callback), this, key, delay);
 }
 
-void Node::unschedule(const std::string& key) { Director::getInstance()->getScheduler()->unschedule(key, this); }
-
-bool Node::isScheduled(const std::string& key) const {
-    return Director::getInstance()->getScheduler()->isScheduled(key, this);
+void Node::unschedule(const std::string& key) {
+    if (_timersKnown) Director::getInstance()->getScheduler()->unschedule(key, this);
 }
 
-void Node::unscheduleAllCallbacks() { Director::getInstance()->getScheduler()->unscheduleAllForTarget(this); }
+bool Node::isScheduled(const std::string& key) const {
+    return _timersKnown && Director::getInstance()->getScheduler()->isScheduled(key, this);
+}
+
+void Node::unscheduleAllCallbacks() {
+    if (_timersKnown) Director::getInstance()->getScheduler()->unscheduleAllForTarget(this);
+}
 
 }  // namespace engine

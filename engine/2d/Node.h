@@ -191,6 +191,13 @@ public:
         return key;
     }
 
+    // Called by the scheduler and the event dispatcher when they first record a
+    // timer or a listener for this node (as its target, its node or its owner).
+    // A node they never heard of skips asking them when it is cleaned up or
+    // destroyed: most nodes are effects that never have either.
+    void noteTimers() { _timersKnown = true; }
+    void noteListeners() { _listenersKnown = true; }
+
     // Type name for the test harness's find-by-type.
     virtual const char* typeName() const { return "Node"; }
 
@@ -272,6 +279,8 @@ protected:
     std::string _name;
     int _userValue = 0;
     Node* _parent = nullptr;
+    bool _timersKnown = false;     // the scheduler may hold a timer or update of it
+    bool _listenersKnown = false;  // the event dispatcher may hold a listener naming it
 };
 
 }  // namespace engine

@@ -21,6 +21,7 @@ void Scheduler::scheduleUpdate(Node* target, int priority) {
             logWarning("Scheduler: update already scheduled for this node; kept one");
             return;
         }
+    if (target) target->noteTimers();
     auto u = std::make_shared<Update>(Update{target, priority, _orderCounter++, currentFrame()});
     _updates.push_back(u);
     std::stable_sort(_updates.begin(), _updates.end(),
@@ -61,6 +62,7 @@ void Scheduler::schedule(std::function<void(float)> callback, Node* target, cons
         t->once = false;
         return;
     }
+    target->noteTimers();
     auto t = std::make_shared<Timer>();
     t->target = target;
     t->key = key;

@@ -78,6 +78,8 @@ bool EventDispatcher::add(EventListener* listener, int priority, Node* node, Nod
     listener->_fixedPriority = priority;
     listener->_node = node;
     listener->_owner = owner;
+    for (Node* named : {node, owner})
+        if (named) named->noteListeners();
     listener->_sequence = ++_sequence;
     if (_depth > 0) {
         listener->_state = EventListener::State::Pending;

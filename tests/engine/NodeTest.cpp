@@ -3,9 +3,14 @@
 #include <functional>
 #include <vector>
 
+#include "engine/2d/Director.h"
 #include "engine/2d/Scene.h"
 #include "engine/actions/ActionInterval.h"
+#include "engine/base/Log.h"
 #include "engine/base/Ref.h"
+#include "engine/base/Scheduler.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/event/EventListenerKeyboard.h"
 #include "support/Harness.h"
 
 using namespace engine;
@@ -268,6 +273,105 @@ TEST_F(NodeTest, RemovingFromRunningSceneStopsRunningAndCleanupCancelsTimers) {
     parent->removeFromParent();
     EXPECT_FALSE(child->isRunning());
     EXPECT_FALSE(child->isScheduled("t"));
+}
+
+// A node skips asking the scheduler and the dispatcher at cleanup and
+// destruction unless they recorded something of it, so every way in must tell
+// it: a timer or listener the node did not hear of would outlive the node.
+class CountingNode : public Node {
+public:
+    static CountingNode* create() { return createAndInit<CountingNode>(); }
+    void update(float) override { ++*updates; }
+    int* updates = nullptr;
+};
+
+TEST_F(NodeTest, TimersAndListenersGoWithTheirNodeHoweverTheyWereRegistered) {
+    expectErrorLog("was destroyed while the listener was registered");
+    Scene* scene = Scene::create();
+    director()->runWithScene(scene);
+    Scheduler* scheduler = director()->getScheduler();
+    EventDispatcher* dispatcher = director()->getEventDispatcher();
+    using Registers = std::function<void(CountingNode*, int*)>;
+    const Registers nodeTimer = [](CountingNode* n, int* c) { n->schedule([c](float) { ++*c; }, "t", 0.1f); };
+    const Registers nodeOnce = [](CountingNode* n, int* c) { n->scheduleOnce([c](float) { ++*c; }, "o", 0.1f); };
+    const Registers nodeUpdate = [](CountingNode* n, int*) { n->scheduleUpdate(); };
+    const Registers timer = [scheduler](CountingNode* n, int* c) {
+        scheduler->schedule([c](float) { ++*c; }, n, "s", 0.1f, Scheduler::REPEAT_FOREVER, 0.0f);
+    };
+    const Registers once = [scheduler](CountingNode* n, int* c) { scheduler->scheduleOnce([c](float) { ++*c; }, n, "so", 0.1f); };
+    const Registers update = [scheduler](CountingNode* n, int*) { scheduler->scheduleUpdate(n, -1); };
+    auto keys = [](int* c) {
+        auto* l = EventListenerKeyboard::create();
+        l->onKeyReleased = [c](int) { ++*c; };
+        return l;
+    };
+    const Registers onNode = [dispatcher, keys](CountingNode* n, int* c) {
+        dispatcher->addEventListenerWithSceneGraphPriority(keys(c), n);
+    };
+    const Registers owned = [dispatcher, keys](CountingNode* n, int* c) {
+        dispatcher->addEventListenerWithFixedPriority(keys(c), 1, n);
+    };
+    // Destroyed: taken off without cleanup, then freed (the destructor's part).
+    // CleanedUp: taken off with cleanup and kept. Kept: off without cleanup, kept.
+    enum class End { Destroyed, CleanedUp, Kept };
+    struct Case {
+        const char* what;
+        const Registers& registers;
+        End end;
+        bool listener;
+        size_t errors;  // the owner's destruction is the screen's fault
+    };
+    const Case cases[] = {
+        {"node timer", nodeTimer, End::Destroyed, false, 0},
+        {"node one-shot", nodeOnce, End::Destroyed, false, 0},
+        {"node update", nodeUpdate, End::Destroyed, false, 0},
+        {"scheduler timer", timer, End::Destroyed, false, 0},
+        {"scheduler one-shot", once, End::Destroyed, false, 0},
+        {"scheduler update", update, End::Destroyed, false, 0},
+        {"node timer, cleanup", nodeTimer, End::CleanedUp, false, 0},
+        {"scheduler timer, cleanup", timer, End::CleanedUp, false, 0},
+        {"scheduler update, cleanup", update, End::CleanedUp, false, 0},
+        {"scheduler timer, no cleanup", timer, End::Kept, false, 0},
+        {"scheduler update, no cleanup", update, End::Kept, false, 0},
+        {"scene-graph listener", onNode, End::Destroyed, true, 0},
+        {"owned fixed listener", owned, End::Destroyed, true, 1},
+    };
+    for (const Case& c : cases) {
+        int calls = 0;
+        CountingNode* node = CountingNode::create();
+        node->updates = &calls;
+        RefPtr<CountingNode> held(node);
+        scene->addChild(node);
+        const size_t listenersBefore = dispatcher->getListenerCount();
+        const size_t errorsBefore = Log::count(LogLevel::Error);
+        c.registers(node, &calls);
+        stepFrames(12);
+        if (c.listener) dispatcher->dispatchKeyReleased(6);
+        ASSERT_GT(calls, 0) << c.what << ": registered";
+
+        node->removeFromParentAndCleanup(c.end == End::CleanedUp);
+        if (c.end == End::Destroyed) {
+            held.reset();
+            AutoreleasePool::drain();
+        }
+        // Only pointers are compared: nothing reads the node once it is gone.
+        const bool timersLeft = scheduler->timerCount(node) > 0 || scheduler->isUpdateScheduled(node);
+        EXPECT_EQ(timersLeft, c.end == End::Kept) << c.what;
+        if (c.listener) {
+            EXPECT_EQ(dispatcher->getListenerCount(), listenersBefore) << c.what;
+        }
+        EXPECT_EQ(Log::count(LogLevel::Error) - errorsBefore, c.errors) << c.what;
+        if (c.end != End::Kept) {
+            calls = 0;
+            scene->addChild(CountingNode::create());  // the freed room may be taken again
+            stepFrames(12);
+            if (c.listener) dispatcher->dispatchKeyReleased(6);
+            EXPECT_EQ(calls, 0) << c.what << ": fired after its node went";
+        } else {
+            scheduler->unscheduleAllForTarget(node);
+        }
+        scene->removeAllChildren();
+    }
 }
 
 }  // namespace
