@@ -276,6 +276,13 @@ void Node::insertChild(Node* child, int z) {
     // Arriving last at a z no lower than the last listed child's, it is in place
     // already.
     // (Only while nothing waits: a waiting child may have got its z earlier.)
+    // With nothing waiting, whatever is left past the ordered part is holes.
+    if (_pendingSort.empty() && _sortedCount != _children.size()) {
+        _holes -= _children.size() - _sortedCount;
+        _children.resize(_sortedCount);
+        _childZ.resize(_sortedCount);
+        _tailArrival.clear();
+    }
     const bool inPlace = _pendingSort.empty() && (_childZ.empty() || _childZ.back() <= z);
     _children.push_back(child);
     ++_childEdits;
@@ -321,6 +328,7 @@ size_t Node::indexOfChild(const Node* child) const {
     for (size_t i = from; i < to; ++i)
         if (_children[i] == child) return i;
     // Not where its key says (cannot happen): look everywhere.
+    logError("Node: a child was not where its key says; found by a full search");
     return static_cast<size_t>(std::find(_children.begin(), _children.end(), child) - _children.begin());
 }
 
@@ -356,17 +364,41 @@ void Node::detachChild(Node* child, bool doCleanup) {
     if (child->_parent != this) return;
     const size_t at = edits == _childEdits ? found : indexOfChild(child);
     if (at < _children.size()) {
-        _children.erase(_children.begin() + static_cast<long>(at));
+        _children[at] = nullptr;
+        ++_holes;
         ++_childEdits;
-        _childZ.erase(_childZ.begin() + static_cast<long>(at));
-        if (at < _sortedCount)
-            --_sortedCount;
-        else if (at - _sortedCount < _tailArrival.size())
-            _tailArrival.erase(_tailArrival.begin() + static_cast<long>(at - _sortedCount));
     }
     if (child->_awaitingSort) dropPending(child);
     child->_parent = nullptr;
+    // Squeezed out once they are half the list, so the list stays within twice
+    // its children even when nothing reads it.
+    if (_holes > 16 && 2 * _holes > _children.size()) dropHoles();
     child->release();
+}
+
+void Node::dropHoles() const {
+    const size_t n = _children.size();
+    size_t to = 0;
+    size_t sorted = 0;
+    size_t tail = 0;
+    for (size_t i = 0; i < n; ++i) {
+        Node* c = _children[i];
+        if (!c) continue;
+        if (i < _sortedCount) {
+            ++sorted;
+        } else if (i - _sortedCount < _tailArrival.size()) {
+            _tailArrival[tail++] = _tailArrival[i - _sortedCount];
+        }
+        _children[to] = c;
+        _childZ[to] = _childZ[i];
+        ++to;
+    }
+    _children.resize(to);
+    _childZ.resize(to);
+    _tailArrival.resize(tail);
+    _sortedCount = sorted;
+    _holes = 0;
+    ++_childEdits;
 }
 
 void Node::removeChild(Node* child, bool cleanup) {

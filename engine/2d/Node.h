@@ -104,7 +104,7 @@ public:
         sortChildren();
         return _children;
     }
-    size_t getChildrenCount() const { return _children.size(); }
+    size_t getChildrenCount() const { return _children.size() - _holes; }
     Node* getParent() const { return _parent; }
 
     // --- transform and queries -------------------------------------------
@@ -209,8 +209,10 @@ protected:
     // the list merges them in first, so the order seen is always (z, arrival).
     void markForSort(Node* child, bool arrived);
     void sortChildren() const {
+        if (_holes) dropHoles();
         if (!_pendingSort.empty()) mergePendingChildren();
     }
+    void dropHoles() const;
     void mergePendingChildren() const;
     void sortChildrenByOwnKeys(size_t listed) const;
     // Most children of a big layer are leaves: they need no walk of their own.
@@ -257,6 +259,10 @@ protected:
     // Moves on every change of _children, so a removal knows whether the
     // place it found before the exit hooks still holds.
     mutable unsigned _childEdits = 0;
+    // A child that leaves leaves a null in its place, still listed under its
+    // key, so a removal moves no siblings; the next read, or enough of them,
+    // squeezes them out in one pass.
+    mutable size_t _holes = 0;
     // Children added or re-ordered since the last read, each once.
     mutable std::vector<PendingChild> _pendingSort;
     // The arrival each child past _sortedCount came with, rising: the list can

@@ -273,3 +273,84 @@ TEST_F(NodeChildOrderTest, EffectsComingAndGoingThroughALongUnreadStretchLeaveTh
     }
     EXPECT_EQ(board->getChildren(), model.order());
 }
+
+// A child that leaves leaves a hole in its place until the list is read, or
+// until holes are half of it. Every step below goes unread; the count, the
+// later removals (which must each find their child past the holes) and the
+// one read at the end must all agree with the model.
+TEST_F(NodeChildOrderTest, UnreadRemovalsLeaveNoTraceInCountsLookUpsOrTheFinalOrder) {
+    enum Op { Add, Remove, SetZ };
+    struct Step {
+        Op op;
+        int who;  // index into the nodes made so far (Add: ignored)
+        int z;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    auto burst = [](int from, int count, Op op, int z) {
+        std::vector<Step> steps;
+        for (int i = 0; i < count; ++i) steps.push_back({op, from + i, z});
+        return steps;
+    };
+    auto join = [](std::initializer_list<std::vector<Step>> parts) {
+        std::vector<Step> all;
+        for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    const Case cases[] = {
+        {"every waiting arrival leaves, then arrivals between the listed and the gone ones",
+         join({burst(0, 4, Add, 10), burst(4, 5, Add, 3), burst(4, 5, Remove, 0),
+               {{Add, 0, 5}, {Add, 0, 50}, {Add, 0, 11}, {Remove, 9, 0}, {Add, 0, 50}}})},
+        {"a re-ordered child and every waiting arrival leave, then arrivals",
+         join({burst(0, 4, Add, 10), {{SetZ, 0, 12}}, burst(4, 5, Add, 3), burst(4, 5, Remove, 0),
+               {{Remove, 0, 0}, {Add, 0, 5}, {Add, 0, 50}, {Add, 0, 11}}})},
+        {"waiting arrivals at a high z all leave, then arrivals below and above it",
+         join({burst(0, 3, Add, 5), {{SetZ, 1, 5}}, burst(3, 6, Add, 900), burst(3, 6, Remove, 0),
+               {{SetZ, 1, 6}, {Add, 0, 6}, {Add, 0, 1000}, {Add, 0, 6}}})},
+        {"listed children leave, then arrivals at their z, below and above",
+         join({burst(0, 8, Add, 0), {{Add, 0, 5}, {Add, 0, 5}, {Add, 0, 9}}, {{Remove, 8, 0}, {Remove, 2, 0}},
+               {{Add, 0, 5}, {Add, 0, -1}, {Add, 0, 9}, {SetZ, 9, 9}, {Remove, 9, 0}, {Add, 0, 5}}})},
+        {"enough leave to squeeze the list, then the rest are found and leave too",
+         join({burst(0, 30, Add, 7), burst(30, 30, Add, 2), burst(0, 25, Remove, 0), burst(60, 10, Add, 7),
+               burst(30, 20, Remove, 0), {{SetZ, 55, 1}}, burst(60, 5, Remove, 0), burst(70, 3, Add, 2)})},
+        {"one at a time, the list empties and fills again",
+         join({burst(0, 40, Add, 4), burst(0, 40, Remove, 0), burst(40, 3, Add, 1), {{SetZ, 41, 0}}})},
+    };
+    for (const Case& c : cases) {
+        RefPtr<Node> parent(Node::create());
+        Model model;
+        std::vector<RefPtr<Node>> nodes;
+        int live = 0;
+        for (const Step& step : c.steps) {
+            if (step.op == Add) {
+                nodes.emplace_back(Node::create());
+                parent->addChild(nodes.back().get(), step.z);
+                model.set(nodes.back().get(), step.z);
+                ++live;
+                continue;
+            }
+            ASSERT_LT(static_cast<size_t>(step.who), nodes.size()) << c.what;
+            Node* n = nodes[static_cast<size_t>(step.who)].get();
+            ASSERT_EQ(n->getParent(), parent.get()) << c.what << ": node " << step.who;
+            if (step.op == SetZ) {
+                n->setLocalZOrder(step.z);
+                model.set(n, step.z);
+            } else {
+                parent->removeChild(n);
+                model.erase(n);
+                --live;
+                ASSERT_EQ(n->getParent(), nullptr) << c.what << ": node " << step.who;
+            }
+            ASSERT_EQ(parent->getChildrenCount(), static_cast<size_t>(live)) << c.what;
+        }
+        EXPECT_EQ(parent->getChildren(), model.order()) << c.what;
+        // Once read, a removal from each end and the middle still keeps it whole.
+        for (Node* n : {model.order().front(), model.order().back(), model.order()[model.order().size() / 2]}) {
+            parent->removeChild(n);
+            model.erase(n);
+        }
+        EXPECT_EQ(parent->getChildren(), model.order()) << c.what << ", after the read";
+    }
+}
