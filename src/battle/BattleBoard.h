@@ -552,7 +552,13 @@ private:
     mutable int listsLastSerial = -1;
     long searchEpoch = 0;
     // The heavy-armoured units, in board order; kept while the list is unchanged.
-    const std::vector<Unit*>& aggroCandidates() const;
+    const std::vector<Unit*>& aggroCandidates() const {
+        const size_t count = units.size();
+        const int lastSerial = count ? units[count - 1]->serial : 0;
+        if (count != aggroCount || lastSerial != aggroLastSerial) readAggroCandidates(count, lastSerial);
+        return aggroCache;
+    }
+    void readAggroCandidates(size_t count, int lastSerial) const;
     mutable std::vector<Unit*> aggroCache;
     mutable size_t aggroCount = static_cast<size_t>(-1);
     mutable int aggroLastSerial = -1;

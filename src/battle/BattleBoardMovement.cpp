@@ -359,8 +359,13 @@ Unit* BattleBoard::getExistUnitAtCurUnit(Unit* unit) const {
             if (std::fabs(u->getPositionX() - box.x) <= 30.0f && fits(u)) return u;
         return nullptr;
     }
+    // The kept place is the unit's own, read just now: the box first, the unit
+    // only for what stands inside it.
+    const auto fitsAt = [&](Unit* u, float x, float originY) {
+        return inOverlapBox(box, Vec2(x, originY)) && u != unit && u->alive && present(u) && isPlain(u->tile);
+    };
     unitPlaces.refresh(units);
-    return unitPlaces.first(box.x, box.y - 7.0f, box.y + 8.0f, fits);
+    return unitPlaces.first(box.x, box.y - 7.0f, box.y + 8.0f, fitsAt);
 }
 
 Unit* BattleBoard::getExistUnitAtCurPosition(const Vec2& p) const {

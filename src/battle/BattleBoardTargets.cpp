@@ -76,19 +76,14 @@ bool BattleBoard::isEligible(const Unit* s, const Unit* u, bool allies) const {
     return targetHeight(s, u) >= 0;
 }
 
-const std::vector<Unit*>& BattleBoard::aggroCandidates() const {
-    // Units only join at the end with a fresh serial and leave by removal, so
-    // the count and the last serial tell whether the list is still right.
-    const size_t count = units.size();
-    const int lastSerial = count ? units.at(count - 1)->serial : 0;
-    if (count != aggroCount || lastSerial != aggroLastSerial) {
-        aggroCache.clear();
-        for (Unit* u : units)
-            if (u->trait == TraitHeavyArmour) aggroCache.push_back(u);
-        aggroCount = count;
-        aggroLastSerial = lastSerial;
-    }
-    return aggroCache;
+// Units only join at the end with a fresh serial and leave by removal, so the
+// count and the last serial tell whether the list is still right.
+void BattleBoard::readAggroCandidates(size_t count, int lastSerial) const {
+    aggroCache.clear();
+    for (Unit* u : units)
+        if (u->trait == TraitHeavyArmour) aggroCache.push_back(u);
+    aggroCount = count;
+    aggroLastSerial = lastSerial;
 }
 
 Unit* BattleBoard::getAggroTarget(Unit* s) const {

@@ -26,18 +26,12 @@ Unit* Unit::create(int classId, int team, int serial, const engine::Vec2& positi
     return engine::createAndInit<Unit>(classId, team, serial, position, level, simpleLook);
 }
 
-namespace {
-unsigned long long gPositionMoves = 0;
-}
-
 Unit::Unit() = default;
 
 void Unit::setPosition(const engine::Vec2& p) {
-    _lastMove = ++gPositionMoves;
+    _lastMove = ++sPositionMoves;
     engine::Node::setPosition(p);
 }
-
-unsigned long long Unit::positionMoves() { return gPositionMoves; }
 
 Unit::~Unit() { releaseHeld(); }
 

@@ -111,7 +111,7 @@ public:
     // of the units' places for as long as none of them moved.
     void setPosition(const engine::Vec2& p) override;
     using engine::Node::setPosition;
-    static unsigned long long positionMoves();
+    static unsigned long long positionMoves() { return sPositionMoves; }
     // The count of moves as it stood at this unit's last move: a search that
     // read the places at count c need read again only the units moved after c.
     unsigned long long lastMove() const { return _lastMove; }
@@ -249,6 +249,7 @@ public:
     std::vector<std::string> skillDescriptions;
 
 private:
+    static inline unsigned long long sPositionMoves = 0;
     unsigned long long _lastMove = 0;
     void setCreationDefaults();
     // Drops the animations, the shadow and the mount this unit holds.

@@ -1,20 +1,13 @@
 #include "battle/UnitPlaceIndex.h"
 
-#include "battle/Unit.h"
-
-void UnitPlaceIndex::refresh(const engine::RefVector<Unit>& units) {
+void UnitPlaceIndex::reread(const engine::RefVector<Unit>& units) {
     const size_t n = units.size();
-    const Unit* firstUnit = n ? units[0] : nullptr;
-    const Unit* lastUnit = n ? units[n - 1] : nullptr;
-    const int lastSerial = lastUnit ? lastUnit->serial : 0;
     const unsigned long long moves = Unit::positionMoves();
-    // Units join at the end and leave by removal: the same count with the same
-    // last unit is the same list.
-    if (!(_count == n && _firstUnit == firstUnit && _lastUnit == lastUnit && _lastSerial == lastSerial)) {
+    if (!sameList(units)) {
         _count = n;
-        _firstUnit = firstUnit;
-        _lastUnit = lastUnit;
-        _lastSerial = lastSerial;
+        _firstUnit = n ? units[0] : nullptr;
+        _lastUnit = n ? units[n - 1] : nullptr;
+        _lastSerial = _lastUnit ? _lastUnit->serial : 0;
         _moves = moves;
         readWhole(units);
         return;

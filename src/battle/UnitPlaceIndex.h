@@ -6,9 +6,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "battle/Unit.h"
 #include "engine/base/RefVector.h"
-
-class Unit;
 
 // Where the board's units stand, in bands of height. A move files again only
 // the units moved since the last reading; a list that is not the one read last
@@ -20,11 +19,15 @@ class UnitPlaceIndex {
 public:
     // The list must only ever grow at its end and lose units by removal, as
     // the board's does; a unit's tile is set before it first moves on the list.
-    void refresh(const engine::RefVector<Unit>& units);
+    void refresh(const engine::RefVector<Unit>& units) {
+        if (_moves == Unit::positionMoves() && sameList(units)) return;
+        reread(units);
+    }
 
     // The unit of lowest list index, as a pass in list order would find it
     // first, whose x is within 30 of x, whose origin y lies in [yLow, yHigh]
-    // and that passes fits; null when none does. The bounds must be finite.
+    // and that passes fits (unit, x, origin y), with the place as read at the
+    // last refresh; null when none does. The bounds must be finite.
     template <class Fits>
     Unit* first(float x, float yLow, float yHigh, Fits fits) const {
         if (_entries.empty()) return nullptr;
@@ -36,7 +39,7 @@ public:
             for (int i = _head[static_cast<size_t>(b & (kSlots - 1))]; i >= 0 && static_cast<size_t>(i) < best;
                  i = _entries[static_cast<size_t>(i)].next) {
                 const Entry& e = _entries[static_cast<size_t>(i)];
-                if (near(e, x, yLow, yHigh) && fits(e.unit)) {
+                if (near(e, x, yLow, yHigh) && fits(e.unit, e.x, e.y)) {
                     best = static_cast<size_t>(i);
                     break;
                 }
@@ -81,6 +84,15 @@ private:
         return std::fabs(e.x - x) <= 30.0f && e.y >= yLow - 1.0f && e.y <= yHigh + 1.0f;
     }
 
+    // The same count with the same first and last unit is the same list.
+    bool sameList(const engine::RefVector<Unit>& units) const {
+        const size_t n = units.size();
+        if (n != _count) return false;
+        if (n == 0) return true;
+        const Unit* last = units[n - 1];
+        return units[0] == _firstUnit && last == _lastUnit && last->serial == _lastSerial;
+    }
+    void reread(const engine::RefVector<Unit>& units);
     void readWhole(const engine::RefVector<Unit>& units);
     // Entry i takes its unit's place again and moves to its new slot.
     void refile(size_t i, const Unit* unit);
