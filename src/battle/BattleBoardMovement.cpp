@@ -137,6 +137,7 @@ void forCellsNear(const Vec2& q, MustAsk mustAsk, Visit visit) {
 struct Cell {
     int column, row;
     bool clear;
+    GridPlace place;
 };
 
 // The integer nearest to a, when a is within 0.49 of it.
@@ -150,7 +151,7 @@ bool nearInteger(float a, int& n) {
 
 Cell cellOf(const Vec2& q) {
     const GridPlace g = gridPlace(q);
-    Cell cell{0, 0, false};
+    Cell cell{0, 0, false, g};
     cell.clear = nearInteger(g.column, cell.column) && nearInteger(g.row, cell.row);
     return cell;
 }
@@ -161,6 +162,23 @@ Vec2 gridSpot(int column, int row) {
 
 // A tile whose walk test is its whole diamond: no outer edge of the field.
 bool unpulled(const MapTile* t) { return t->column != 0 && t->column != 23 && t->row != 2 && t->row != 9; }
+
+// The walk test of a flat tile on its own spot for a point well inside its
+// cell (g in cells): 1 inside, -1 outside, 0 too near a pulled edge to say.
+// A pull moves an outer edge a third of a cell inward along the cell's axis,
+// so inside is a sixth of a cell inward of the cell's middle on that side.
+int pulledSide(const MapTile* t, const GridPlace& g) {
+    constexpr float kInward = 1.0f / 6.0f;
+    constexpr float kMargin = 0.01f;  // far above the edge tests' rounding
+    const float dc = g.column - static_cast<float>(t->column);
+    const float dr = g.row - static_cast<float>(t->row);
+    float least = 1.0f;  // the point's least distance inside a pulled edge
+    if (t->column == 0) least = std::min(least, dc + kInward);
+    if (t->column == 23) least = std::min(least, kInward - dc);
+    if (t->row == 2) least = std::min(least, dr + kInward);
+    if (t->row == 9) least = std::min(least, kInward - dr);
+    return least > kMargin ? 1 : least < -kMargin ? -1 : 0;
+}
 
 bool onGrid(int column, int row) {
     return column >= 0 && column < BattleBoard::kColumns && row >= 0 && row < BattleBoard::kRows;
@@ -271,8 +289,14 @@ MapTile* BattleBoard::movingInsideTileCheck(const Vec2& p) const {
         for (int k = 0; k < visit.count; ++k) {
             MapTile* t = tiles[static_cast<size_t>(visit.index[k])];
             if (!isPlain(t)) continue;
-            // Well inside the cell is inside its whole diamond.
-            if (visit.index[k] == own && unpulled(t)) return t;
+            // Well inside the cell is inside its whole diamond, and clearly
+            // on one side of a pulled edge is on that side of it.
+            if (visit.index[k] == own && t->height == 0.0f) {
+                if (unpulled(t)) return t;
+                const int side = pulledSide(t, cell.place);
+                if (side > 0) return t;
+                if (side < 0) continue;
+            }
             if (inside(walkDiamond(t, t->centre + boardOffset), p)) return t;
         }
         return nullptr;

@@ -104,6 +104,20 @@ TEST_F(BoardTest, WalkTestMatchesTheWalkOverAllTilesAlsoAfterTheListChanged) {
             const Vec2 p = centreOf(23, r) + Vec2(nearCastle(rng), nearCastle(rng));
             ASSERT_EQ(board->movingInsideTileCheck(p), linearWalkTileAt(*board, p)) << p.x << "," << p.y;
         }
+    // Along the field's pulled outer edges (a sixth of a cell inward of the
+    // cell's middle), on both sides of each and close to it.
+    std::uniform_real_distribution<float> along(-0.45f, 0.45f), across(-0.04f, 0.04f);
+    std::uniform_int_distribution<int> rimColumn(0, 23), rimRow(2, 9), side(0, 3);
+    for (int i = 0; i < 8000; ++i) {
+        const int s = side(rng);
+        const int c = s == 0 ? 0 : s == 1 ? 23 : rimColumn(rng);
+        const int r = s == 2 ? 2 : s == 3 ? 9 : rimRow(rng);
+        const float inward = 1.0f / 6.0f + across(rng);
+        const float dc = s == 0 ? -inward : s == 1 ? inward : along(rng);
+        const float dr = s == 2 ? -inward : s == 3 ? inward : along(rng);
+        const Vec2 p = centreOf(c, r) + Vec2(60.0f * (dc - dr), 30.0f * (dc + dr));
+        ASSERT_EQ(board->movingInsideTileCheck(p), linearWalkTileAt(*board, p)) << c << "," << r << " " << dc << "," << dr;
+    }
     // Far off the field, the nearest tile is on its rim; equals go to the
     // tile created first.
     std::uniform_real_distribution<float> farX(-6000, 6000), farY(-4000, 4000);
