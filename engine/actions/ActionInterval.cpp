@@ -396,7 +396,8 @@ bool exactOnGrain(double x, const QuietSteps& steps) {
 }
 }  // namespace
 
-void ActionComposite::passFeeding(FiniteTimeAction* child, const QuietSteps& steps, double& local, double& given) {
+AMV_HOT_INLINE void ActionComposite::passFeeding(FiniteTimeAction* child, const QuietSteps& steps, double& local,
+                                                 double& given) {
     const bool leaf = child->_stepKind == StepKind::Delay || child->_stepKind == StepKind::Animate;
     if (leaf) {
         // The common leaves: their clock is all they have.

@@ -382,10 +382,9 @@ inline bool ActionManager::holdsBack(Slot& slot) {
     return false;
 }
 
-void ActionManager::holdIfQuiet(size_t ei, size_t ai, Action* action) {
-    Slot& slot = _entries[ei].slots[ai];
-    // Not if it was stopped and run again meanwhile: its start is still to come.
-    if (slot.action != action || !action->_started || action->_detached) return;
+void ActionManager::holdIfQuiet(Slot& slot, Action* action) {
+    // Not if it was run again meanwhile: its start is still to come.
+    if (!action->_started || action->_detached) return;
     if (slot.canBeQuiet < 0) slot.canBeQuiet = action->canBeQuiet() ? 1 : 0;
     if (!slot.canBeQuiet) return;
     const double quiet = action->quietTime();
@@ -417,7 +416,9 @@ inline void ActionManager::stepSlot(Action* action, size_t ei, size_t ai, Node* 
             }
         }
     } else if (!action->_removed) {
-        holdIfQuiet(ei, ai, action);
+        // Unless it was stopped and run again meanwhile, in a slot of its own.
+        Slot& slot = _entries[ei].slots[ai];
+        if (slot.action == action && slot.canBeQuiet) holdIfQuiet(slot, action);
     }
     action->release();
 }
@@ -430,15 +431,18 @@ void ActionManager::update(float dt) {
     // created in this frame anyway. Entries and slots are reached by index
     // throughout, because a step may add to either vector.
     const size_t entryCount = _entries.size();
+    const size_t aheadEnd = entryCount > 3 ? entryCount - 3 : 0;
+    // Read again after every step, which may have moved the entries.
+    Entry* entries = _entries.data();
     for (size_t ei = 0; ei < entryCount; ++ei) {
-        Entry* entries = _entries.data();
         // The pass is bound by memory: ask ahead for the node and the first
         // action of an entry a few places on. Nearly every entry holds one
-        // action, so only the first slot's is asked for; an action held back
-        // is not read at all while it stays so, and an entry with no action
-        // left asks for nothing.
-        if (ei + 3 < entryCount) {
-            if (const Entry& ahead = entries[ei + 3]; ahead.live && !ahead.slots.front().heldSince) {
+        // action, so only the first slot's is asked for; an entry with no
+        // action left asks for nothing, nor one whose first action is held
+        // back, which is passed over without reading either.
+        if (ei < aheadEnd) {
+            const Entry& ahead = entries[ei + 3];
+            if (ahead.live && !ahead.slots.front().heldSince) {
                 __builtin_prefetch(ahead.target);
                 __builtin_prefetch(ahead.slots.front().action);
             }
@@ -448,13 +452,14 @@ void ActionManager::update(float dt) {
         Node* target = entry.target;
         if (entry.slots.size() == 1) {
             // The common case, one action and nothing to walk.
-            Slot& held = entry.slots[0];
-            if (held.heldSince && holdsBack(held)) continue;
-            const Slot slot = held;
+            Slot& first = entry.slots.front();
+            if (first.heldSince && holdsBack(first)) continue;
+            const Slot slot = first;
             if (!isDue(slot, target, frame)) continue;
             target->retain();
             stepSlot(slot.action, ei, 0, target, dt);
             target->release();
+            entries = _entries.data();
             continue;
         }
         target->retain();
@@ -466,6 +471,7 @@ void ActionManager::update(float dt) {
             if (isDue(slot, target, frame)) stepSlot(slot.action, ei, ai, target, dt);
         }
         target->release();
+        entries = _entries.data();
     }
     --_busy;
     compact();

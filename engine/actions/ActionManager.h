@@ -66,6 +66,7 @@ private:
         Slot& operator[](size_t i) { return i == 0 ? _first : _more[i - 1]; }
         const Slot& operator[](size_t i) const { return i == 0 ? _first : _more[i - 1]; }
         const Slot& front() const { return _first; }
+        Slot& front() { return _first; }
         void push_back(const Slot& slot);
         void clear();
         void dropEmpty();
@@ -115,8 +116,9 @@ private:
     bool holdsBack(Slot& slot);
     // Passes in a slot's held-back steps; the slot then holds nothing.
     void catchUp(Slot& slot);
-    // After a step: holds back the steps to come while the action is quiet.
-    void holdIfQuiet(size_t entry, size_t slot, Action* action);
+    // After a step of the slot's action: holds back the steps to come while
+    // the action is quiet.
+    void holdIfQuiet(Slot& slot, Action* action);
     // One step of a slot's action, and its end.
     void stepSlot(Action* action, size_t entry, size_t slot, Node* target, float dt);
     Entry* findEntry(const Node* target);
