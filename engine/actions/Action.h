@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -11,14 +12,19 @@ namespace engine {
 
 class Node;
 
-// Steps the manager held back, for an action's clocks alone: their dts in
-// order and, when the manager knows them to be exact, their sum and a grain of
-// time of which every dt, and the manager's clock, is a whole multiple.
-struct QuietSteps {
-    const float* dts = nullptr;
-    size_t count = 0;
-    double sum = -1.0;  // negative: not known to be exact
+// The grain of the action manager's clock: every dt it gives is a whole
+// multiple of it, so its sums of dts are exact while below 2^53 grains.
+struct TimeGrain {
     double grain = 0.0;
+    double limit = 0.0;  // 2^53 grains
+    // Whether a clock x lies on the grain with room for `more` above it: then
+    // adding dts up to `more` to it, one at a time or their sum at once, gives
+    // the same bits.
+    bool holds(double x, double more) const {
+        if (!(std::fabs(x) + more < limit)) return false;
+        const double k = x / grain;  // a power of two: exact, and below 2^53
+        return static_cast<double>(static_cast<int64_t>(k)) == k;
+    }
 };
 
 // Base of every action. The action manager steps it once per frame with the
@@ -49,16 +55,20 @@ public:
     virtual void stop();
 
     // Steps that would move nothing but an action's own clocks may be held back
-    // by the manager and passed in at once just before the action next acts, so
-    // that a long wait or a slow animation costs little per frame. This is how
-    // much more time can pass so; 0 when the next step may act.
-    virtual double quietTime() const { return 0.0; }
+    // by the manager and passed in as their sum just before the action next
+    // acts, so that a long wait or a slow animation costs little per frame.
+    // This is how much more time can pass so: 0 when the next step may act, or
+    // when the clocks would not come out the same, to the bit, from the sum as
+    // from the steps one by one.
+    virtual double quietTime(const TimeGrain& grain) const {
+        (void)grain;
+        return 0.0;
+    }
     // Whether quietTime() can ever be above 0; asked once per run.
     virtual bool canBeQuiet() const { return false; }
-    // The held-back steps applied to the clocks alone, with the result the
-    // steps themselves would have given. Only ever called for steps within the
-    // time quietTime() gave.
-    virtual void passQuietly(const QuietSteps& steps);
+    // The time of held-back steps, added to the clocks alone. Only ever called
+    // within the time quietTime() gave.
+    virtual void passQuietly(double time) { (void)time; }
 
     Node* getTarget() const { return _target; }
     // The node the manager runs this action on (set before the first step).

@@ -67,13 +67,10 @@ void ActionInterval::step(float dt) {
 
 void ActionInterval::updateElapsed(double, float t) { update(t); }
 
-void ActionInterval::passQuietly(const QuietSteps& steps) {
-    for (size_t i = 0; i < steps.count; ++i) _elapsed += steps.dts[i];
-}
-
-AMV_HOT_INLINE double ActionInterval::quietUntilEnd() const {
+AMV_HOT_INLINE double ActionInterval::quietUntilEnd(const TimeGrain& grain) const {
     if (_done || _stopped || _duration <= 0.0f) return 0.0;
-    return std::max(0.0, (static_cast<double>(_duration) - kTimeEpsilon) - _elapsed);
+    const double quiet = (static_cast<double>(_duration) - kTimeEpsilon) - _elapsed;
+    return quiet > 0.0 && grain.holds(_elapsed, quiet) ? quiet : 0.0;
 }
 
 void ActionInterval::stop() {
@@ -294,7 +291,7 @@ DelayTime* DelayTime::create(float duration) { return createAndInit<DelayTime>(d
 
 void DelayTime::step(float dt) { tickTime(dt); }
 
-double DelayTime::quietTime() const { return quietUntilEnd(); }
+double DelayTime::quietTime(const TimeGrain& grain) const { return quietUntilEnd(grain); }
 
 // --- Composites ---------------------------------------------------------------
 
@@ -357,20 +354,6 @@ AMV_HOT_INLINE bool ActionComposite::runChild(FiniteTimeAction* child, bool& run
     return true;
 }
 
-AMV_HOT_INLINE double ActionComposite::quietOf(const FiniteTimeAction* child) {
-    switch (child->_stepKind) {
-    case StepKind::Delay:
-        return static_cast<const ActionInterval*>(child)->quietUntilEnd();
-    case StepKind::Animate:
-        return static_cast<const Animate*>(child)->Animate::quietTime();
-    case StepKind::Interval:
-        return 0.0;
-    case StepKind::Virtual:
-        break;
-    }
-    return child->quietTime();
-}
-
 bool ActionComposite::childCanBeQuiet(const FiniteTimeAction* child) {
     switch (child->_stepKind) {
     case StepKind::Delay:
@@ -384,59 +367,36 @@ bool ActionComposite::childCanBeQuiet(const FiniteTimeAction* child) {
     return child->canBeQuiet();
 }
 
-namespace {
-// Whether adding up to `steps.sum` to x, one dt at a time or at once, is exact:
-// x lies on the steps' grain, and every sum on the way stays where doubles
-// still hold each multiple of that grain.
-bool exactOnGrain(double x, const QuietSteps& steps) {
-    constexpr double kWholeDoubles = 9007199254740992.0;  // 2^53
-    if (!(std::fabs(x) + steps.sum < kWholeDoubles * steps.grain)) return false;
-    const double k = x / steps.grain;  // a power of two: exact, and below 2^53
-    return static_cast<double>(static_cast<int64_t>(k)) == k;
+AMV_HOT_INLINE double ActionComposite::quietFeeding(const FiniteTimeAction* child, double local, double given,
+                                                    const TimeGrain& grain) const {
+    // A child fed less than it was due (the float slices leave a rest) would
+    // get slices other than the dts.
+    if (local != given) return 0.0;
+    double quiet = 0.0;
+    switch (child->_stepKind) {
+    case StepKind::Delay:
+        quiet = static_cast<const ActionInterval*>(child)->quietUntilEnd(grain);
+        break;
+    case StepKind::Animate:
+        quiet = static_cast<const Animate*>(child)->Animate::quietTime(grain);
+        break;
+    case StepKind::Interval:
+        return 0.0;
+    case StepKind::Virtual:
+        quiet = child->quietTime(grain);
+        break;
+    }
+    return quiet > 0.0 && grain.holds(_elapsed, quiet) && grain.holds(local, quiet) ? quiet : 0.0;
 }
-}  // namespace
 
-AMV_HOT_INLINE void ActionComposite::passFeeding(FiniteTimeAction* child, const QuietSteps& steps, double& local,
-                                                 double& given) {
-    const bool leaf = child->_stepKind == StepKind::Delay || child->_stepKind == StepKind::Animate;
-    if (leaf) {
-        // The common leaves: their clock is all they have.
-        double& childElapsed = static_cast<ActionInterval*>(child)->_elapsed;
-        // With the child fed all it was due, each step feeds it its dt exactly,
-        // so every clock moves by the same dts; with exact sums the steps add
-        // up to one addition of their sum.
-        if (steps.sum >= 0.0 && local == given && childElapsed == given && exactOnGrain(_elapsed, steps) &&
-            exactOnGrain(local, steps)) {
-            _elapsed += steps.sum;
-            local += steps.sum;
-            given += steps.sum;
-            childElapsed += steps.sum;
-            return;
-        }
-        double elapsed = _elapsed;
-        double due = local;
-        double fed = given;
-        double inner = childElapsed;
-        for (size_t i = 0; i < steps.count; ++i) {
-            elapsed += steps.dts[i];
-            due += steps.dts[i];
-            const float slice = static_cast<float>(std::max(0.0, due - fed));
-            inner += slice;
-            fed += slice;
-        }
-        _elapsed = elapsed;
-        local = due;
-        given = fed;
-        childElapsed = inner;
-        return;
-    }
-    for (size_t i = 0; i < steps.count; ++i) {
-        _elapsed += steps.dts[i];
-        local += steps.dts[i];
-        const float slice = static_cast<float>(std::max(0.0, local - given));
-        child->passQuietly(QuietSteps{&slice, 1});
-        given += slice;
-    }
+AMV_HOT_INLINE void ActionComposite::passFeeding(FiniteTimeAction* child, double time, double& local, double& given) {
+    _elapsed += time;
+    local += time;
+    given += time;
+    if (child->_stepKind == StepKind::Delay || child->_stepKind == StepKind::Animate)
+        static_cast<ActionInterval*>(child)->_elapsed += time;
+    else
+        child->passQuietly(time);
 }
 
 void ActionComposite::stopChild(FiniteTimeAction* child, bool& running) {
@@ -529,9 +489,9 @@ AMV_HOT_INLINE void Sequence::run(double dt) {
     _done = true;
 }
 
-double Sequence::quietTime() const {
+double Sequence::quietTime(const TimeGrain& grain) const {
     if (_done || _stopped || !_currentRunning || _current >= _childCount) return 0.0;
-    return quietOf(_children[_current]);
+    return quietFeeding(_children[_current], _local, _given, grain);
 }
 
 bool Sequence::canBeQuiet() const {
@@ -540,7 +500,7 @@ bool Sequence::canBeQuiet() const {
     return false;
 }
 
-void Sequence::passQuietly(const QuietSteps& steps) { passFeeding(_children[_current], steps, _local, _given); }
+void Sequence::passQuietly(double time) { passFeeding(_children[_current], time, _local, _given); }
 
 void Sequence::stop() {
     // Once done, _current is past the last child.
@@ -638,14 +598,14 @@ void Repeat::advance(double dt) {
     _done = true;
 }
 
-double Repeat::quietTime() const {
+double Repeat::quietTime(const TimeGrain& grain) const {
     if (_done || _stopped || !_innerRunning) return 0.0;
-    return quietOf(_inner);
+    return quietFeeding(_inner, _local, _given, grain);
 }
 
 bool Repeat::canBeQuiet() const { return childCanBeQuiet(_inner); }
 
-void Repeat::passQuietly(const QuietSteps& steps) { passFeeding(_inner, steps, _local, _given); }
+void Repeat::passQuietly(double time) { passFeeding(_inner, time, _local, _given); }
 
 void Repeat::stop() {
     stopChild(_inner, _innerRunning);
@@ -701,14 +661,14 @@ AMV_HOT_INLINE void RepeatForever::run(double dt) {
     }
 }
 
-double RepeatForever::quietTime() const {
+double RepeatForever::quietTime(const TimeGrain& grain) const {
     if (_done || _stopped || !_innerRunning) return 0.0;
-    return quietOf(_inner);
+    return quietFeeding(_inner, _local, _given, grain);
 }
 
 bool RepeatForever::canBeQuiet() const { return childCanBeQuiet(_inner); }
 
-void RepeatForever::passQuietly(const QuietSteps& steps) { passFeeding(_inner, steps, _local, _given); }
+void RepeatForever::passQuietly(double time) { passFeeding(_inner, time, _local, _given); }
 
 void RepeatForever::stop() {
     stopChild(_inner, _innerRunning);

@@ -19,7 +19,7 @@ public:
     void step(float dt) override;
     void stop() override;
     // A leaf's held-back steps move its elapsed time only.
-    void passQuietly(const QuietSteps& steps) override;
+    void passQuietly(double time) override { _elapsed += time; }
 
     // Read it from the action's own steps: between them it may lag behind (see
     // quietTime), though never in what the action shows.
@@ -40,7 +40,7 @@ protected:
     // The step of a wait: the time only, no t.
     void tickTime(float dt);
     // A wait is quiet until the step that ends it.
-    double quietUntilEnd() const;
+    double quietUntilEnd(const TimeGrain& grain) const;
 
     double _elapsed = 0.0;
     bool _stopped = false;
@@ -198,7 +198,7 @@ public:
     void step(float dt) override;
     void update(float) override {}
     // Quiet until the step that ends it.
-    double quietTime() const override;
+    double quietTime(const TimeGrain& grain) const override;
     bool canBeQuiet() const override { return true; }
 };
 
@@ -226,11 +226,14 @@ protected:
     static void stepChild(FiniteTimeAction* child, float dt);
     // The quiet time of the one running child, which a sequence or repeat
     // passes on as its own.
-    static double quietOf(const FiniteTimeAction* child);
     static bool childCanBeQuiet(const FiniteTimeAction* child);
-    // Held-back steps of a sequence or repeat: its clocks and its running
-    // child's, exactly as its steps feed that child.
-    void passFeeding(FiniteTimeAction* child, const QuietSteps& steps, double& local, double& given);
+    // The quiet time of a sequence or repeat: its one running child's, while
+    // that child has been fed all it was due, so that each held-back step
+    // would feed it exactly its dt.
+    double quietFeeding(const FiniteTimeAction* child, double local, double given, const TimeGrain& grain) const;
+    // Held-back time of a sequence or repeat, for its clocks and its running
+    // child's.
+    void passFeeding(FiniteTimeAction* child, double time, double& local, double& given);
 };
 
 // Children back to back on one timeline; the duration is their sum.
@@ -257,9 +260,9 @@ public:
     void startWithTarget(Node* target) override;
     void step(float dt) override;
     void stop() override;
-    double quietTime() const override;
+    double quietTime(const TimeGrain& grain) const override;
     bool canBeQuiet() const override;
-    void passQuietly(const QuietSteps& steps) override;
+    void passQuietly(double time) override;
 
 protected:
     void advance(double dt) override;
@@ -319,9 +322,9 @@ public:
 
     void startWithTarget(Node* target) override;
     void stop() override;
-    double quietTime() const override;
+    double quietTime(const TimeGrain& grain) const override;
     bool canBeQuiet() const override;
-    void passQuietly(const QuietSteps& steps) override;
+    void passQuietly(double time) override;
 
 protected:
     void advance(double dt) override;
@@ -346,9 +349,9 @@ public:
     void step(float dt) override;
     void stop() override;
     void update(float) override {}
-    double quietTime() const override;
+    double quietTime(const TimeGrain& grain) const override;
     bool canBeQuiet() const override;
-    void passQuietly(const QuietSteps& steps) override;
+    void passQuietly(double time) override;
 
 protected:
     void advance(double dt) override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 #include "engine/2d/Director.h"
 #include "engine/2d/Node.h"
@@ -17,13 +18,13 @@ void Action::startWithTarget(Node* target) {
 }
 void Action::update(float) {}
 void Action::stop() { _target = nullptr; }
-void Action::passQuietly(const QuietSteps&) {}
 
 namespace {
-// A held-back step is given a little before the time the action said it stays
-// quiet: the clocks of the manager and of the action are sums of the same dts
-// in another order, and differ by far less.
+// A held-back action wakes a little before the time it said it stays quiet,
+// which is worked out in rounded steps.
 constexpr double kQuietMargin = 1e-4;
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kWholeDoubles = 9007199254740992.0;  // 2^53
 }
 
 // --- EntryIndex ---------------------------------------------------------------
@@ -153,6 +154,7 @@ void ActionManager::addAction(Action* action, Node* target) {
     Entry* entry = findEntry(target);
     if (!entry) {
         _index.insert(target, static_cast<uint32_t>(_entries.size()));
+        _entryWake.push_back(-kInf);
         entry = &_entries.emplace_back();
         entry->target = target;
         if (!_spareSlots.empty()) {
@@ -169,6 +171,7 @@ void ActionManager::addAction(Action* action, Node* target) {
     action->setOriginalTarget(target);
     entry->slots.push_back({action, frame});
     ++entry->live;
+    _entryWake[static_cast<size_t>(entry - _entries.data())] = -kInf;
 }
 
 void ActionManager::dropAction(size_t entryIndex, size_t slotIndex) {
@@ -177,7 +180,7 @@ void ActionManager::dropAction(size_t entryIndex, size_t slotIndex) {
     Action* a = slot.action;
     if (!a) return;
     // An action no longer held by the manager is always up to date.
-    if (slot.heldSince) catchUp(slot);
+    if (slot.held) catchUp(entryIndex, slotIndex);
     slot.action = nullptr;
     --entry.live;
     ++_deadSlots;
@@ -218,10 +221,12 @@ void ActionManager::compactNow() {
             // Only the entries that move need their place in the index again.
             _index.assign(e.target, static_cast<uint32_t>(kept));
             _entries[kept] = std::move(e);
+            _entryWake[kept] = _entryWake[i];
         }
         ++kept;
     }
     _entries.resize(kept);
+    _entryWake.resize(kept);
     _deadSlots = 0;
     // Releasing may destroy a node, whose destructor calls back into us.
     for (Node* n : toRelease) n->release();
@@ -299,12 +304,13 @@ void ActionManager::removeAllActions() {
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) {
-    if (Entry* e = findEntry(target))
-        for (size_t i = 0; i < e->slots.size(); ++i)
-            if (Action* a = e->slots[i].action; a && a->getTag() == tag) {
-                if (e->slots[i].heldSince) catchUp(e->slots[i]);
-                return a;
-            }
+    const uint32_t ei = _index.find(target);
+    if (ei == EntryIndex::kNone) return nullptr;
+    for (size_t i = 0; i < _entries[ei].slots.size(); ++i)
+        if (Action* a = _entries[ei].slots[i].action; a && a->getTag() == tag) {
+            if (_entries[ei].slots[i].held) catchUp(ei, i);
+            return a;
+        }
     return nullptr;
 }
 
@@ -325,72 +331,89 @@ inline bool ActionManager::isDue(const Slot& slot, const Node* target, long fram
     return target->isRunning() || action->_detached;
 }
 
-void ActionManager::catchUp(Slot& slot) {
-    const long since = slot.heldSince;
-    const long count = slot.heldThrough - since;
-    slot.heldSince = 0;
-    if (count <= 0) return;
-    QuietSteps steps{&_passDt[static_cast<size_t>((since + 1) % kHoldWindow)], static_cast<size_t>(count)};
-    if (_clockExact) {
-        steps.sum = _passClock[static_cast<size_t>(slot.heldThrough % kHoldWindow)] -
-                    _passClock[static_cast<size_t>(since % kHoldWindow)];
-        steps.grain = _grain;
-    }
-    slot.action->passQuietly(steps);
+void ActionManager::catchUp(size_t ei, size_t ai) {
+    Slot& slot = _entries[ei].slots[ai];
+    slot.held = false;
+    _entryWake[ei] = -kInf;
+    const bool passed = _visiting == kNoVisit || ei < _visiting || (ei == _visiting && ai < _visitingSlot);
+    const double time = (passed ? _clock : _prevClock) - slot.heldClock;
+    if (time > 0.0) slot.action->passQuietly(time);
+}
+
+void ActionManager::catchUpAll() {
+    for (size_t ei = 0; ei < _entries.size(); ++ei)
+        for (size_t ai = 0; ai < _entries[ei].slots.size(); ++ai)
+            if (_entries[ei].slots[ai].action && _entries[ei].slots[ai].held) catchUp(ei, ai);
 }
 
 void ActionManager::keepTime(float dt) {
-    ++_pass;
-    _clock += dt;
-    const size_t at = static_cast<size_t>(_pass % kHoldWindow);
-    _passDt[at] = _passDt[at + kHoldWindow] = dt;
-    _passClock[at] = _clock;
-    if (!_clockExact) return;
-    if (dt != _lastDt) {
-        _lastDt = dt;
-        if (!(dt >= 0.0f) || std::isinf(dt)) {
-            _clockExact = false;
-            return;
+    if (_clockExact) {
+        bool exact = true;
+        double grain = _grain.grain;
+        if (dt != _lastDt) {
+            _lastDt = dt;
+            if (!(dt >= 0.0f) || std::isinf(dt)) {
+                exact = false;
+            } else if (dt > 0.0f) {
+                // The value of the dt's lowest set bit.
+                const uint32_t bits = std::bit_cast<uint32_t>(dt);
+                const int exponent = static_cast<int>((bits >> 23) & 0xFFu);
+                const uint32_t mantissa = (bits & 0x7FFFFFu) | (exponent ? 0x800000u : 0u);
+                const int lowest = (exponent ? exponent : 1) - 150 + std::countr_zero(mantissa);
+                grain = std::min(grain, std::ldexp(1.0, lowest));
+            }
         }
-        if (dt > 0.0f) {
-            // The value of the dt's lowest set bit.
-            const uint32_t bits = std::bit_cast<uint32_t>(dt);
-            const int exponent = static_cast<int>((bits >> 23) & 0xFFu);
-            const uint32_t mantissa = (bits & 0x7FFFFFu) | (exponent ? 0x800000u : 0u);
-            const int lowest = (exponent ? exponent : 1) - 150 + std::countr_zero(mantissa);
-            _grain = std::min(_grain, std::ldexp(1.0, lowest));
+        if (exact && !(_clock + dt < kWholeDoubles * grain)) exact = false;
+        if (!exact || grain != _grain.grain) {
+            // What is held was summed on the old grain: pass it in now.
+            catchUpAll();
+            _clockExact = exact;
+            _grain = TimeGrain{grain, kWholeDoubles * grain};
         }
     }
-    constexpr double kWholeDoubles = 9007199254740992.0;  // 2^53
-    if (_clock >= kWholeDoubles * _grain) _clockExact = false;
+    _prevClock = _clock;
+    _clock += dt;
 }
 
 void ActionManager::nodeStopsRunning(const Node* target) {
-    if (Entry* e = findEntry(target))
-        for (size_t i = 0; i < e->slots.size(); ++i)
-            if (e->slots[i].heldSince) catchUp(e->slots[i]);
+    const uint32_t ei = _index.find(target);
+    if (ei == EntryIndex::kNone) return;
+    for (size_t i = 0; i < _entries[ei].slots.size(); ++i)
+        if (_entries[ei].slots[i].action && _entries[ei].slots[i].held) catchUp(ei, i);
 }
 
-inline bool ActionManager::holdsBack(Slot& slot) {
-    // The window is kept one short so that the dts held back stay in one piece.
-    // The node is running: it would have said so on leaving.
-    if (_clock < slot.wakeAt && slot.heldThrough - slot.heldSince < kHoldWindow - 2) {
-        slot.heldThrough = _pass;
-        return true;
-    }
-    catchUp(slot);
+inline bool ActionManager::holdsBack(size_t ei, size_t ai) {
+    // A held slot's node is running: it would have said so on leaving.
+    if (_clock < _entries[ei].slots[ai].wakeAt) return true;
+    catchUp(ei, ai);
     return false;
 }
 
 void ActionManager::holdIfQuiet(Slot& slot, Action* action) {
     // Not if it was run again meanwhile: its start is still to come.
-    if (!action->_started || action->_detached) return;
+    if (!_clockExact || !action->_started || action->_detached) return;
     if (slot.canBeQuiet < 0) slot.canBeQuiet = action->canBeQuiet() ? 1 : 0;
     if (!slot.canBeQuiet) return;
-    const double quiet = action->quietTime();
+    const double quiet = action->quietTime(_grain);
     if (quiet <= kQuietMargin) return;
     slot.wakeAt = _clock + (quiet - kQuietMargin);
-    slot.heldSince = slot.heldThrough = _pass;
+    slot.heldClock = _clock;
+    slot.held = true;
+}
+
+inline void ActionManager::settle(size_t ei) {
+    const Entry& e = _entries[ei];
+    double wake = kInf;
+    for (size_t i = 0; i < e.slots.size(); ++i) {
+        const Slot& slot = e.slots[i];
+        if (!slot.action) continue;
+        if (!slot.held) {
+            wake = -kInf;
+            break;
+        }
+        wake = std::min(wake, slot.wakeAt);
+    }
+    _entryWake[ei] = wake;
 }
 
 inline void ActionManager::stepSlot(Action* action, size_t ei, size_t ai, Node* target, float dt) {
@@ -431,48 +454,53 @@ void ActionManager::update(float dt) {
     // created in this frame anyway. Entries and slots are reached by index
     // throughout, because a step may add to either vector.
     const size_t entryCount = _entries.size();
-    const size_t aheadEnd = entryCount > 3 ? entryCount - 3 : 0;
-    // Read again after every step, which may have moved the entries.
-    Entry* entries = _entries.data();
     for (size_t ei = 0; ei < entryCount; ++ei) {
+        // Every action of the entry held back, or none left.
+        if (_clock < _entryWake[ei]) continue;
+        const Entry* entries = _entries.data();
         // The pass is bound by memory: ask ahead for the node and the first
-        // action of an entry a few places on. Nearly every entry holds one
-        // action, so only the first slot's is asked for; an entry with no
-        // action left asks for nothing, nor one whose first action is held
-        // back, which is passed over without reading either.
-        if (ei < aheadEnd) {
-            const Entry& ahead = entries[ei + 3];
-            if (ahead.live && !ahead.slots.front().heldSince) {
-                __builtin_prefetch(ahead.target);
-                __builtin_prefetch(ahead.slots.front().action);
-            }
+        // action of the next entry to visit a few places on. Nearly every entry
+        // holds one action, so only the first slot's is asked for.
+        if (ei + 3 < entryCount && !(_clock < _entryWake[ei + 3])) {
+            __builtin_prefetch(entries[ei + 3].target);
+            __builtin_prefetch(entries[ei + 3].slots.front().action);
         }
-        Entry& entry = entries[ei];
-        if (entry.live == 0) continue;
+        const Entry& entry = entries[ei];
+        // Its node may be gone: nothing of it is read.
+        if (entry.live == 0) {
+            _entryWake[ei] = kInf;
+            continue;
+        }
+        _visiting = ei;
         Node* target = entry.target;
         if (entry.slots.size() == 1) {
             // The common case, one action and nothing to walk.
-            Slot& first = entry.slots.front();
-            if (first.heldSince && holdsBack(first)) continue;
-            const Slot slot = first;
-            if (!isDue(slot, target, frame)) continue;
-            target->retain();
-            stepSlot(slot.action, ei, 0, target, dt);
-            target->release();
-            entries = _entries.data();
+            _visitingSlot = 0;
+            if (entry.slots.front().held && holdsBack(ei, 0)) {
+                settle(ei);
+                continue;
+            }
+            const Slot slot = entry.slots.front();
+            if (isDue(slot, target, frame)) {
+                target->retain();
+                stepSlot(slot.action, ei, 0, target, dt);
+                target->release();
+            }
+            settle(ei);
             continue;
         }
         target->retain();
         const size_t actionCount = entry.slots.size();
         for (size_t ai = 0; ai < actionCount; ++ai) {
-            Slot& held = _entries[ei].slots[ai];
-            if (held.heldSince && holdsBack(held)) continue;
-            const Slot slot = held;
+            _visitingSlot = ai;
+            if (_entries[ei].slots[ai].held && holdsBack(ei, ai)) continue;
+            const Slot slot = _entries[ei].slots[ai];
             if (isDue(slot, target, frame)) stepSlot(slot.action, ei, ai, target, dt);
         }
         target->release();
-        entries = _entries.data();
+        settle(ei);
     }
+    _visiting = kNoVisit;
     --_busy;
     compact();
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/actions/Action.h"
+
 namespace engine {
 
 class Action;
@@ -48,13 +50,12 @@ private:
         Action* action;  // null once stopped or done
         long createdFrame;
         // Steps that would move only the action's clocks are held back while
-        // the manager's clock stays below wakeAt, and passed in just before the
-        // action next acts, is stopped or is asked for. heldSince: the pass of
-        // the last step given (0: nothing held); heldThrough: the last pass
-        // held back.
+        // the manager's clock stays below wakeAt, and their time passed in
+        // just before the action next acts, is stopped, is asked for or its
+        // node leaves the scene. heldClock: the clock at the last step given.
         double wakeAt = 0.0;
-        long heldSince = 0;
-        long heldThrough = 0;
+        double heldClock = 0.0;
+        bool held = false;
         int8_t canBeQuiet = -1;  // the action's answer, once asked
     };
     // A node's slots in the order its actions were run. Nearly every node runs
@@ -111,14 +112,19 @@ private:
 
     // Whether the pass steps this slot's action now.
     static bool isDue(const Slot& slot, const Node* target, long frame);
-    // For a slot with held-back steps: whether this pass's step is held back
-    // too. If not, the held-back steps are passed in first.
-    bool holdsBack(Slot& slot);
-    // Passes in a slot's held-back steps; the slot then holds nothing.
-    void catchUp(Slot& slot);
+    // For a held slot in the pass: whether this pass's step is held back too.
+    // If not, the held-back time is passed in first.
+    bool holdsBack(size_t entry, size_t slot);
+    // Passes in a slot's held-back time, up to the last pass that would have
+    // stepped it; the slot then holds nothing.
+    void catchUp(size_t entry, size_t slot);
+    void catchUpAll();
     // After a step of the slot's action: holds back the steps to come while
     // the action is quiet.
     void holdIfQuiet(Slot& slot, Action* action);
+    // An entry's place in the pass: -inf when a slot of it is not held, the
+    // earliest wake of its held slots, +inf once it has no action.
+    void settle(size_t entry);
     // One step of a slot's action, and its end.
     void stepSlot(Action* action, size_t entry, size_t slot, Node* target, float dt);
     Entry* findEntry(const Node* target);
@@ -143,18 +149,21 @@ private:
     Action* _current = nullptr;
     Action* _keepOnce = nullptr;
 
-    // The steps held back are kept as the passes' dts, each written twice so
-    // that any window of up to kHoldWindow passes lies in one piece, and the
-    // clock after each pass.
-    static constexpr long kHoldWindow = 1024;
-    std::vector<float> _passDt = std::vector<float>(2 * kHoldWindow);
-    std::vector<double> _passClock = std::vector<double>(kHoldWindow);
-    long _pass = 0;
+    // Per entry, by index: the pass visits an entry once the clock reaches
+    // this (see settle), so entries whose actions are all held cost one read.
+    std::vector<double> _entryWake;
+    // The entry and slot the pass is at; kNoVisit between passes. Held time is
+    // passed in up to this pass for the slots the pass has gone by, else up to
+    // the one before.
+    static constexpr size_t kNoVisit = SIZE_MAX;
+    size_t _visiting = kNoVisit;
+    size_t _visitingSlot = 0;
     double _clock = 0.0;  // sum of the passes' dts
-    // While every dt is a whole multiple of the grain and the clock is small
-    // enough to hold every multiple of it, the clock and its differences are
-    // exact (see QuietSteps).
-    double _grain = 1.0;
+    double _prevClock = 0.0;
+    // While every dt is a whole multiple of the grain and the clock stays
+    // below 2^53 grains, the clock and its differences are exact; else nothing
+    // is held back any more.
+    TimeGrain _grain{1.0, 9007199254740992.0};
     float _lastDt = -1.0f;
     bool _clockExact = true;
     void keepTime(float dt);

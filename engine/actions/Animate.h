@@ -40,10 +40,11 @@ public:
     }
     void update(float t) override;
     // Quiet until the next frame to show, or the last stretch before the end.
-    double quietTime() const override {
+    double quietTime(const TimeGrain& grain) const override {
         if (_done || _stopped || _duration <= 0.0f) return 0.0;
         if (_elapsed >= _quietUntil) _quietUntil = quietUntilAfterNow();
-        return std::max(0.0, _quietUntil - _elapsed);
+        const double quiet = _quietUntil - _elapsed;
+        return quiet > 0.0 && grain.holds(_elapsed, quiet) ? quiet : 0.0;
     }
     bool canBeQuiet() const override { return true; }
 

@@ -108,7 +108,6 @@ TEST_F(ActionQuietStepsTest, HeldBackStepsLeaveEveryClockFrameAndCallbackAsPlain
         {"wait then call",
          [](Tools& t) -> FiniteTimeAction* { return Sequence::create(t.leaf(DelayTime::create(0.5f)), t.call(1)); }, 90,
          13},
-        // Longer than the window of held-back steps.
         {"endless animation",
          [](Tools& t) -> FiniteTimeAction* {
              return RepeatForever::create(t.leaf(Animate::create(t.test.animation(4, 0.1f, 1))));
@@ -139,15 +138,24 @@ TEST_F(ActionQuietStepsTest, HeldBackStepsLeaveEveryClockFrameAndCallbackAsPlain
                                    3);
          },
          60, 9},
-        {"a wait longer than the window",
+        // The second wait is young when a very fine dt comes.
+        {"wait after wait",
+         [](Tools& t) -> FiniteTimeAction* {
+             return Sequence::create(t.leaf(DelayTime::create(0.27f)), t.leaf(DelayTime::create(0.5f)), t.call(8));
+         },
+         60, 0},
+        {"a long wait",
          [](Tools& t) -> FiniteTimeAction* { return Sequence::create(t.leaf(DelayTime::create(20.0f)), t.call(7)); },
          1300, 0},
     };
     const std::vector<DtPattern> patterns = {
         {"fixed", {1.0f / 60}},
         {"uneven", {0.0166f, 0.0172f, 0.0161f, 0.0334f, 0.0083f}},
-        // A dt so fine that the clock can no longer be summed exactly.
-        {"one very fine dt", {1.0f / 60}, 17, 1e-30f},
+        // A dt so fine that the clock can no longer be summed exactly: what
+        // is held must be passed in before it, and nothing held after it.
+        {"one very fine dt", {1.0f / 60}, 18, 0x1p-57f},
+        // A finer grain that the clock still holds.
+        {"one fine dt", {1.0f / 60}, 18, 0x1p-40f},
     };
     for (const DtPattern& pattern : patterns)
         for (const Case& c : cases) {
@@ -245,6 +253,43 @@ TEST_F(ActionQuietStepsTest, AHeldActionAgesOnlyOnTheSceneAndStartsAfreshWhenRun
     // starts again at frame 120.
     EXPECT_EQ(handCalls, (std::vector<int>{90, 179}));
     EXPECT_EQ(managedCalls, handCalls);
+}
+
+// A node that leaves the scene in the middle of a pass gets its held-back time
+// up to its last step: the one before this pass when it leaves before its turn,
+// this pass's when it leaves after.
+TEST_F(ActionQuietStepsTest, ANodeLeavingMidPassIsBroughtUpToItsLastStep) {
+    Sprite* early = managed;
+    Sprite* late = byHand;
+    Sprite* held = Sprite::createWithSpriteFrame(frames[0].get());
+    scene->addChild(held);
+    RefPtr<Sprite> keep(held);
+    const float dt = 1.0f / 60;
+    int frame = 0;
+    // The pass visits the nodes in the order they got their first action.
+    early->runAction(Sequence::create(DelayTime::create(29.5f * dt), CallFunc::create([held] {
+        held->removeFromParentAndCleanup(false);
+    })));
+    RefPtr<Sequence> wait = Sequence::create(DelayTime::create(10.0f), CallFunc::create([] {}));
+    held->runAction(wait.get());
+    late->runAction(Sequence::create(DelayTime::create(59.5f * dt), CallFunc::create([held] {
+        held->removeFromParentAndCleanup(false);
+    })));
+    RefPtr<Sequence> twin = Sequence::create(DelayTime::create(10.0f), CallFunc::create([] {}));
+    twin->startWithTarget(Sprite::create());
+    std::vector<double> seen, expected;
+    for (frame = 1; frame <= 70; ++frame) {
+        if (frame == 40) scene->addChild(held);
+        director()->mainLoop(dt);
+        // Stepped by hand on the frames the held node is on the scene at its
+        // turn: not frame 30 (it left before its turn), but frame 60.
+        if (frame < 30 || (frame >= 40 && frame <= 60)) twin->step(dt);
+        if (frame == 30 || frame == 60) {
+            seen.push_back(wait->getElapsed());
+            expected.push_back(twin->getElapsed());
+        }
+    }
+    EXPECT_EQ(seen, expected);
 }
 
 }  // namespace
