@@ -16,13 +16,14 @@ class Node;
 // multiple of it, so its sums of dts are exact while below 2^53 grains.
 struct TimeGrain {
     double grain = 0.0;
-    double limit = 0.0;  // 2^53 grains
+    double inverse = 0.0;  // 1 / grain, a power of two
+    double limit = 0.0;    // 2^53 grains
     // Whether a clock x lies on the grain with room for `more` above it: then
     // adding dts up to `more` to it, one at a time or their sum at once, gives
     // the same bits.
     bool holds(double x, double more) const {
         if (!(std::fabs(x) + more < limit)) return false;
-        const double k = x / grain;  // a power of two: exact, and below 2^53
+        const double k = x * inverse;  // exact, and below 2^53
         return static_cast<double>(static_cast<int64_t>(k)) == k;
     }
 };

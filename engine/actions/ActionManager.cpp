@@ -368,7 +368,7 @@ void ActionManager::keepTime(float dt) {
             // What is held was summed on the old grain: pass it in now.
             catchUpAll();
             _clockExact = exact;
-            _grain = TimeGrain{grain, kWholeDoubles * grain};
+            _grain = TimeGrain{grain, 1.0 / grain, kWholeDoubles * grain};
         }
     }
     _prevClock = _clock;
@@ -455,8 +455,9 @@ void ActionManager::update(float dt) {
     // throughout, because a step may add to either vector.
     const size_t entryCount = _entries.size();
     for (size_t ei = 0; ei < entryCount; ++ei) {
-        // Every action of the entry held back, or none left.
-        if (_clock < _entryWake[ei]) continue;
+        // Past the entries whose actions are all held back, or that have none left.
+        for (const double* wake = _entryWake.data(); ei < entryCount && _clock < wake[ei];) ++ei;
+        if (ei == entryCount) break;
         const Entry* entries = _entries.data();
         // The pass is bound by memory: ask ahead for the node and the first
         // action of the next entry to visit a few places on. Nearly every entry
@@ -480,9 +481,10 @@ void ActionManager::update(float dt) {
                 settle(ei);
                 continue;
             }
-            const Slot slot = entry.slots.front();
+            const Slot& slot = entry.slots.front();
             if (isDue(slot, target, frame)) {
                 target->retain();
+                // The step may move the entries: nothing of `entry` past here.
                 stepSlot(slot.action, ei, 0, target, dt);
                 target->release();
             }

@@ -163,7 +163,7 @@ private:
     // While every dt is a whole multiple of the grain and the clock stays
     // below 2^53 grains, the clock and its differences are exact; else nothing
     // is held back any more.
-    TimeGrain _grain{1.0, 9007199254740992.0};
+    TimeGrain _grain{1.0, 1.0, 9007199254740992.0};
     float _lastDt = -1.0f;
     bool _clockExact = true;
     void keepTime(float dt);
