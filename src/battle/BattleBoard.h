@@ -153,6 +153,8 @@ public:
     MapTile* movingInsideTileCheck(const engine::Vec2& p) const;
     engine::Vec2 getBestNearTilePos(const engine::Vec2& p) const;
     Unit* getExistUnitAtCurUnit(Unit* unit) const;
+    // Whether getExistUnitAtCurUnit finds a unit; the frame loop asks only this.
+    bool isUnitAtCurUnit(Unit* unit) const;
     Unit* getExistUnitAtCurPosition(const engine::Vec2& p) const;
     bool isExistUnitAndObjAtCurPosition(const engine::Vec2& p) const;
     bool isAbleMeisterMakeObject(const engine::Vec2& p) const;
@@ -495,6 +497,9 @@ private:
 
     // --- geometry pieces ---
     MapTile* tileOnGrid(int column, int row) const;
+    // The unit standing on unit: with hint null the first in list order, else
+    // any, the unit at the hinted place asked first.
+    Unit* unitOnUnit(Unit* unit, int* hint) const;
     // The tile under a point, or with anyWillDo, some tile under it (null
     // exactly when the tile under it is null).
     MapTile* tileAtPos(const engine::Vec2& p, bool shifted, bool anyWillDo) const;

@@ -429,7 +429,7 @@ void BattleBoard::actionDoingProcess(Unit* u) {
         const int k = u->classId == 11 ? 70 : 15 - u->speed;
         // The overlap search is the dear test: it comes after the interval's.
         if (t->classId < ClassBlank && d <= getAttackRange(u) && d >= m &&
-            static_cast<float>(u->frameCounter) >= static_cast<float>(k) * f && !getExistUnitAtCurUnit(u) &&
+            static_cast<float>(u->frameCounter) >= static_cast<float>(k) * f && !isUnitAtCurUnit(u) &&
             !isBuffCheckUnit(u, BuffDontAtt) && !frozen(t)) {
             u->aiPhase = 3;
             toAttackAction(u, u);
@@ -472,7 +472,7 @@ void BattleBoard::actionDoingProcess(Unit* u) {
                                                   : (cost <= scene->enemyEther && scene->enemyEther > 2000);
     const bool cast = affordable && d <= getCurrentSkillRange(u) && d >= m &&
                       static_cast<float>(u->frameCounter) >= static_cast<float>((15 - u->speed) * 4) * f &&
-                      !getExistUnitAtCurUnit(u) && !isBuffCheckUnit(u, BuffDontAtt) && skillSearchTarget(u);
+                      !isUnitAtCurUnit(u) && !isBuffCheckUnit(u, BuffDontAtt) && skillSearchTarget(u);
     if (!cast) {
         walkOrRescan(u);
         return;

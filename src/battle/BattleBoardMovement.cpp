@@ -372,7 +372,11 @@ Vec2 BattleBoard::getBestNearTilePos(const Vec2& p) const {
     return at;
 }
 
-Unit* BattleBoard::getExistUnitAtCurUnit(Unit* unit) const {
+Unit* BattleBoard::getExistUnitAtCurUnit(Unit* unit) const { return unitOnUnit(unit, nullptr); }
+
+bool BattleBoard::isUnitAtCurUnit(Unit* unit) const { return present(unit) && unitOnUnit(unit, &unit->overlapHint); }
+
+Unit* BattleBoard::unitOnUnit(Unit* unit, int* hint) const {
     if (!present(unit)) return nullptr;
     const Vec2 box(unit->getOriginPosition().x, unit->getPositionY());
     const auto fits = [&](Unit* u) {
@@ -389,6 +393,7 @@ Unit* BattleBoard::getExistUnitAtCurUnit(Unit* unit) const {
         return inOverlapBox(box, Vec2(x, originY)) && u != unit && u->alive && present(u) && isPlain(u->tile);
     };
     unitPlaces.refresh(units);
+    if (hint) return unitPlaces.any(box.x, box.y - 7.0f, box.y + 8.0f, *hint, fitsAt);
     return unitPlaces.first(box.x, box.y - 7.0f, box.y + 8.0f, fitsAt);
 }
 

@@ -215,6 +215,9 @@ public:
     bool attackSide = false;
     // Hidden for good after death: no tick, search or rebirth finds the body.
     bool bodyGone = false;
+    // Where the overlap search last found a unit standing on this one: asked
+    // first next time, as the crowd at a wall stays put for many frames.
+    int overlapHint = -1;
     float sortKey = 0.0f;
     float walkFrameDelay = 0.0f;
     float skillFrameDelays[kSkillSlotCount] = {};

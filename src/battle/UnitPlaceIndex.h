@@ -62,6 +62,28 @@ public:
             }
     }
 
+    // Some unit that first would accept, not always the first; null when none.
+    // Entry hint is asked first, and is set to the entry found by the scan.
+    template <class Fits>
+    Unit* any(float x, float yLow, float yHigh, int& hint, Fits fits) const {
+        if (hint >= 0 && static_cast<size_t>(hint) < _entries.size()) {
+            const Entry& e = _entries[static_cast<size_t>(hint)];
+            if (near(e, x, yLow, yHigh) && fits(e.unit, e.x, e.y)) return e.unit;
+        }
+        if (_entries.empty()) return nullptr;
+        const int from = bandOf(yLow - 1.0f);
+        const int to = std::min(bandOf(yHigh + 1.0f), from + kSlots - 1);
+        for (int b = from; b <= to; ++b)
+            for (int i = _head[static_cast<size_t>(b & (kSlots - 1))]; i >= 0; i = _entries[static_cast<size_t>(i)].next) {
+                const Entry& e = _entries[static_cast<size_t>(i)];
+                if (near(e, x, yLow, yHigh) && fits(e.unit, e.x, e.y)) {
+                    hint = i;
+                    return e.unit;
+                }
+            }
+        return nullptr;
+    }
+
 private:
     struct Entry {
         float x;  // the position's x, which is also the origin's

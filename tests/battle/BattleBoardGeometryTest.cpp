@@ -166,6 +166,8 @@ TEST_F(BoardTest, UnitStandingOnAUnitMatchesTheWalkOverAllUnits) {
         Unit* asker = board->units.at(static_cast<size_t>(pick(rng)) % n);
         Unit* expected = linearUnitOn(*board, asker);
         ASSERT_EQ(board->getExistUnitAtCurUnit(asker), expected) << "round " << round;
+        // The loop's question, which first asks where it found one last time.
+        ASSERT_EQ(board->isUnitAtCurUnit(asker), expected != nullptr) << "round " << round;
         if (expected) ++found;
         // Between two questions: a unit moves, or falls, or a new one arrives,
         // or one leaves the board.
@@ -199,24 +201,30 @@ TEST_F(BoardTest, UnitStandingOnAUnitFollowsTheListWithoutAMove) {
     engine::RefPtr<Unit> spare(putAt(1, TeamEnemy, centreOf(4, 5)));
     engine::RefPtr<Unit> spare2(putAt(1, TeamEnemy, centreOf(6, 5)));
     ASSERT_TRUE(asker && onIt && spare && spare2);
+    // Both questions: which unit, and the loop's whether, which asks first
+    // where it found one the last time.
+    const auto expectOn = [&](Unit* expected) {
+        EXPECT_EQ(board->getExistUnitAtCurUnit(asker), expected);
+        EXPECT_EQ(board->isUnitAtCurUnit(asker), expected != nullptr);
+    };
     board->units.eraseObject(spare.get());
     board->units.eraseObject(spare2.get());
-    EXPECT_EQ(board->getExistUnitAtCurUnit(asker), onIt.get());
+    expectOn(onIt.get());
     // Out of the middle, still standing there.
     board->units.eraseObject(onIt.get());
-    EXPECT_EQ(board->getExistUnitAtCurUnit(asker), nullptr);
+    expectOn(nullptr);
     board->units.pushBack(onIt.get());
-    EXPECT_EQ(board->getExistUnitAtCurUnit(asker), onIt.get());
+    expectOn(onIt.get());
     board->units.pushBack(spare.get());
-    EXPECT_EQ(board->getExistUnitAtCurUnit(asker), onIt.get());
+    expectOn(onIt.get());
     // One out of the middle and one in at the end: the same count.
     board->units.eraseObject(onIt.get());
     board->units.pushBack(spare2.get());
-    EXPECT_EQ(board->getExistUnitAtCurUnit(asker), nullptr);
+    expectOn(nullptr);
     board->units.pushBack(onIt.get());
-    EXPECT_EQ(board->getExistUnitAtCurUnit(asker), onIt.get());
+    expectOn(onIt.get());
     board->removeUnit(onIt.get());
-    EXPECT_EQ(board->getExistUnitAtCurUnit(asker), nullptr);
+    expectOn(nullptr);
 }
 
 // Only the units moved since the last question are filed again: after any
@@ -239,6 +247,7 @@ TEST_F(BoardTest, UnitStandingOnAUnitFollowsEachMoveInACrowd) {
     for (int round = 0; round < 200; ++round) {
         for (Unit* asker : crowd) {
             Unit* expected = linearUnitOn(*board, asker);
+            ASSERT_EQ(board->isUnitAtCurUnit(asker), expected != nullptr) << "round " << round;
             ASSERT_EQ(board->getExistUnitAtCurUnit(asker), expected) << "round " << round;
             ++asked;
             if (expected) ++found;
