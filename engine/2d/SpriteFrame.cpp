@@ -184,6 +184,7 @@ void SpriteFrameCache::loadSheet(const std::string& plist, const std::string& te
 }
 
 void SpriteFrameCache::putFrame(SpriteFrame* frame, const std::string& name, const std::string& sheet) {
+    ++_generation;
     if (frame->_name.empty()) frame->_name = name;
     auto held = _frames.find(name);
     if (held != _frames.end()) {
@@ -233,6 +234,7 @@ SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) {
     frame->_name = name;
     frame->_placeholder = true;
     _placeholders.emplace(name, frame);
+    ++_generation;
     if (_loggedMissing.insert(name).second) {
         logWarning("SpriteFrameCache: no frame named %s; placeholder %gx%g", name.c_str(), size.width,
                    size.height);
@@ -246,6 +248,7 @@ bool SpriteFrameCache::hasSpriteFrame(const std::string& name) const { return _f
 bool SpriteFrameCache::wasFrameMissing(const std::string& name) const { return _loggedMissing.count(name) != 0; }
 
 void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
+    ++_generation;
     auto held = _frames.find(name);
     if (held != _frames.end()) {
         SpriteFrame* frame = held->second.frame;
@@ -261,6 +264,7 @@ void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
 }
 
 void SpriteFrameCache::removeUnusedSpriteFrames() {
+    ++_generation;
     // A frame holds only its texture, never another frame, so one pass finds all.
     for (auto it = _frames.begin(); it != _frames.end();) {
         if (it->second.frame->getReferenceCount() == 1) {
@@ -283,6 +287,7 @@ void SpriteFrameCache::removeUnusedSpriteFrames() {
 }
 
 void SpriteFrameCache::removeSpriteFrames() {
+    ++_generation;
     std::map<std::string, Entry> frames;
     frames.swap(_frames);
     for (auto& entry : frames) entry.second.frame->release();
@@ -292,7 +297,7 @@ void SpriteFrameCache::removeSpriteFrames() {
 }
 
 void SpriteFrameCache::reset() {
-    removeSpriteFrames();
+    removeSpriteFrames();  // moves the generation: the records below go too (also at destruction)
     _sheets.clear();
     _loggedMissing.clear();
     _requestedSheets.clear();

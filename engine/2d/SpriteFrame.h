@@ -84,6 +84,10 @@ public:
     const std::vector<std::string>& getMissingSheets() const { return _missingSheets; }
     const std::vector<std::string>& getMissingFrames() const { return _missingFrames; }
     bool wasFrameMissing(const std::string& name) const;
+    // Moves whenever a name may come to answer another frame than before
+    // (frames or placeholders added or dropped, the cache reset or made anew):
+    // frames kept by name elsewhere are good for as long as it stays.
+    static unsigned long long generation() { return _generation; }
 
     // Tests: releases every frame and forgets the sheets and the records.
     void reset();
@@ -109,6 +113,7 @@ private:
     std::set<std::string> _requestedFrameSet;
     std::vector<std::string> _missingSheets;
     std::vector<std::string> _missingFrames;
+    inline static unsigned long long _generation = 0;
 };
 
 }  // namespace engine

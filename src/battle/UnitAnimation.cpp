@@ -1,3 +1,5 @@
+#include <map>
+#include <tuple>
 #include <vector>
 
 #include "battle/Unit.h"
@@ -72,11 +74,24 @@ void Unit::loadUnitSheet(const std::string& sheetFile) {
 
 engine::Animation* Unit::makeAnimation(const std::string& base, const std::string& kind, int firstFrame,
                                        int lastFrame, float delay) {
-    auto* frames = engine::SpriteFrameCache::getInstance();
-    std::vector<engine::SpriteFrame*> list;
-    for (int n = firstFrame; n <= lastFrame; ++n)
-        list.push_back(frames->getSpriteFrameByName(format("unit_%s_%s_%02d.png", base.c_str(), kind.c_str(), n)));
-    return engine::Animation::createWithSpriteFrames(list, delay);
+    // Every unit of a class asks for the same dozen runs of frames: each run is
+    // named and looked up once, and kept while the frame cache answers every
+    // name as it did (its generation).
+    struct Run {
+        unsigned long long generation = 0;
+        std::vector<engine::SpriteFrame*> frames;  // held by the frame cache
+    };
+    static std::map<std::tuple<std::string, std::string, int, int>, Run> runs;
+    auto* cache = engine::SpriteFrameCache::getInstance();
+    Run& run = runs[std::make_tuple(base, kind, firstFrame, lastFrame)];
+    if (run.frames.empty() || run.generation != engine::SpriteFrameCache::generation()) {
+        run.frames.clear();
+        for (int n = firstFrame; n <= lastFrame; ++n)
+            run.frames.push_back(cache->getSpriteFrameByName(format("unit_%s_%s_%02d.png", base.c_str(), kind.c_str(), n)));
+        // Read after the look-ups: a placeholder made by one of them moves it.
+        run.generation = engine::SpriteFrameCache::generation();
+    }
+    return engine::Animation::createWithSpriteFrames(run.frames, delay);
 }
 
 void Unit::replaceAnimation(engine::Animation*& slot, engine::Animation* animation) {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,68 @@ TEST_F(BattleTest, TheMeisterLoadsTheCastleMachineSheetOfItsTeam) {
     EXPECT_TRUE(sheetRequested("unit/meister_red-hd.plist"));
     EXPECT_TRUE(sheetRequested("unit/castleMachine_red-hd.plist"));
     EXPECT_FALSE(sheetRequested("unit/castleMachine_blue-hd.plist"));
+}
+
+// Units of a class share the runs of frames they were built from, while the
+// frame cache answers each name as before. Every change of the cache between
+// two units must show in the second one. (Idle 10 is a name only the
+// animations ask for: the body picture asks for idle 09.)
+TEST_F(BattleTest, EachUnitsFramesAreWhatTheFrameCacheAnswersWhenItIsMade) {
+    auto* cache = engine::SpriteFrameCache::getInstance();
+    const std::string idle09 = "unit_soldier_red_idl_09.png";
+    const std::string idle10 = "unit_soldier_red_idl_10.png";
+    engine::RefPtr<engine::SpriteFrame> byHand(
+        engine::SpriteFrame::createWithTexture(engine::TextureCache::getInstance()->addImage("ui/bottle.png"),
+                                               engine::Rect(0, 0, 8, 8)));
+    auto requested = [](const std::string& name) {
+        const auto& names = engine::SpriteFrameCache::getInstance()->getRequestedFrames();
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool byHand;  // the hand-made frame answers idle 10, else a placeholder
+        bool sameAsBefore;
+    };
+    const Step steps[] = {
+        {"nothing changed", [] {}, false, true},
+        {"a frame added by hand", [&] { cache->addSpriteFrame(byHand.get(), idle10); }, true, false},
+        {"nothing changed since", [] {}, true, true},
+        {"that frame removed", [&] { cache->removeSpriteFrameByName(idle10); }, false, false},
+        {"the hand-made frame back, then every unused frame dropped",
+         [&] {
+             cache->addSpriteFrame(byHand.get(), idle10);
+             cache->removeUnusedSpriteFrames();  // byHand is ours too: it stays
+         },
+         true, false},
+        {"the cache reset", [&] { cache->reset(); }, false, false},
+        {"the cache made anew", [] {
+             engine::SpriteFrameCache::destroyInstance();
+             engine::SpriteFrameCache::getInstance();
+         }, false, false},
+    };
+    engine::RefPtr<Unit> previous = makeUnit(1, TeamEnemy);
+    for (const Step& step : steps) {
+        const engine::SpriteFrame* before = previous->frontAnims[Unit::AnimIdle]->getFrames().at(1);
+        previous = nullptr;  // the frames its animations held go back to the cache alone
+        step.change();
+        cache = engine::SpriteFrameCache::getInstance();
+        engine::RefPtr<Unit> unit = makeUnit(1, TeamEnemy);
+        const engine::Animation* idle = unit->frontAnims[Unit::AnimIdle];
+        ASSERT_NE(idle, nullptr) << step.what;
+        ASSERT_EQ(idle->getFrames().size(), 8u) << step.what;
+        const engine::SpriteFrame* at09 = idle->getFrames()[0];
+        const engine::SpriteFrame* at10 = idle->getFrames()[1];
+        EXPECT_EQ(at09, cache->getSpriteFrameByName(idle09)) << step.what;
+        EXPECT_EQ(at10, cache->getSpriteFrameByName(idle10)) << step.what;
+        EXPECT_EQ(at10 == byHand.get(), step.byHand) << step.what;
+        EXPECT_EQ(at09->getName(), idle09) << step.what;
+        if (step.sameAsBefore) {
+            EXPECT_EQ(at10, before) << step.what;
+        }
+        EXPECT_TRUE(requested(idle10)) << step.what;
+        previous = unit;
+    }
 }
 
 // --- which animations are built ----------------------------------------------------

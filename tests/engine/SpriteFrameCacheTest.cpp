@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -359,6 +360,46 @@ TEST_F(SpriteFrameCacheTest, RemoveUnusedKeepsWhatSpritesAndFramesStillHold) {
     engine::AutoreleasePool::drain();
     textures().removeUnusedTextures();
     EXPECT_EQ(textures().getTextureCount(), 0u);
+}
+
+// Lists of frames kept by name elsewhere (each unit class's runs) are good
+// while the generation stays: it must move at every change of what a name
+// answers, and only then, or they would be remade for every unit.
+TEST_F(SpriteFrameCacheTest, TheGenerationMovesExactlyWhenANameMayAnswerAnotherFrame) {
+    auto cache = [] { return SpriteFrameCache::getInstance(); };
+    Texture* texture = TextureCache::getInstance()->addImage("ui/bottle.png");
+    RefPtr<SpriteFrame> byHand(SpriteFrame::createWithTexture(texture, Rect(0, 0, 4, 4)));
+    RefPtr<SpriteFrame> other(SpriteFrame::createWithTexture(texture, Rect(0, 0, 2, 2)));
+    cache()->addSpriteFrame(byHand.get(), "held.png");
+    cache()->getSpriteFrameByName("stand-in.png");
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool moves;
+    };
+    const Step steps[] = {
+        {"a held name asked for", [&] { cache()->getSpriteFrameByName("held.png"); }, false},
+        {"a placeholder's name asked for again", [&] { cache()->getSpriteFrameByName("stand-in.png"); }, false},
+        {"a held or missing name tested", [&] { cache()->hasSpriteFrame("held.png"); cache()->hasSpriteFrame("x.png"); }, false},
+        {"a missing sheet asked for", [&] { cache()->addSpriteFramesWithFile("nowhere.plist"); }, false},
+        {"an unknown name asked for", [&] { cache()->getSpriteFrameByName("new.png"); }, true},
+        {"a frame added by hand", [&] { cache()->addSpriteFrame(other.get(), "other.png"); }, true},
+        {"a frame replaced by hand", [&] { cache()->addSpriteFrame(byHand.get(), "other.png"); }, true},
+        {"a placeholder's name given a frame", [&] { cache()->addSpriteFrame(other.get(), "stand-in.png"); }, true},
+        {"a frame removed by name", [&] { cache()->removeSpriteFrameByName("stand-in.png"); }, true},
+        {"unused frames dropped", [&] { cache()->removeUnusedSpriteFrames(); }, true},
+        {"every frame dropped", [&] { cache()->removeSpriteFrames(); }, true},
+        {"the cache reset", [&] { cache()->reset(); }, true},
+        {"the cache destroyed and made anew", [&] {
+             SpriteFrameCache::destroyInstance();
+             cache();
+         }, true},
+    };
+    for (const Step& step : steps) {
+        const unsigned long long before = SpriteFrameCache::generation();
+        step.change();
+        EXPECT_EQ(SpriteFrameCache::generation() != before, step.moves) << step.what;
+    }
 }
 
 }  // namespace
