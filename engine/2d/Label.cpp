@@ -11,8 +11,15 @@ namespace engine {
 
 namespace {
 
+struct FontState {
+    bool checked = false;
+    bool found = false;
+};
+
 struct FontRecord {
-    std::map<std::string, bool> checked;  // font file -> found
+    // Font file -> what its look-up found. Entries are never erased (labels
+    // keep their font's name here); forgetting only clears the checks.
+    std::map<std::string, FontState> fonts;
     std::vector<std::string> missing;
 };
 
@@ -21,18 +28,26 @@ FontRecord& fonts() {
     return record;
 }
 
-// Each font file is looked up once; a miss is logged once.
-bool fontAvailable(const std::string& file) {
+const std::string& noFont() {
+    static const std::string none;
+    return none;
+}
+
+// Each font file is looked up once; a miss is logged once. Gives the kept name.
+const std::string& checkFont(const std::string& file, bool& available) {
     FontRecord& record = fonts();
-    auto found = record.checked.find(file);
-    if (found != record.checked.end()) return found->second;
-    bool ok = FileAccess::shared().exists(file);
-    record.checked.emplace(file, ok);
-    if (!ok) {
-        logWarning("Label: font %s not found; the label is measured and kept without it", file.c_str());
-        record.missing.push_back(file);
+    auto entry = record.fonts.try_emplace(file).first;
+    FontState& state = entry->second;
+    if (!state.checked) {
+        state.checked = true;
+        state.found = FileAccess::shared().exists(file);
+        if (!state.found) {
+            logWarning("Label: font %s not found; the label is measured and kept without it", file.c_str());
+            record.missing.push_back(file);
+        }
     }
-    return ok;
+    available = state.found;
+    return entry->first;
 }
 
 // Code points, decoded the same way as the rest of the engine (each bad
@@ -54,7 +69,7 @@ void forEachCodePoint(const std::string& text, Fn&& fn) {
 
 // --- text label ----------------------------------------------------------------------
 
-Label::Label() { _anchorPoint = Vec2(0.5f, 0.5f); }
+Label::Label() : _fontFile(&noFont()) { _anchorPoint = Vec2(0.5f, 0.5f); }
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                             const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
@@ -72,13 +87,12 @@ bool Label::initWithTTF(const std::string& text, const std::string& fontFile, fl
                         const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
     if (!Node::init()) return false;
     _text = text;
-    _fontFile = fontFile;
     if (fontSize < 0) {
         logError("Label: negative font size %g for \"%s\" clamped to 0", fontSize, text.c_str());
         fontSize = 0;
     }
     _fontSize = fontSize;
-    _fontAvailable = fontAvailable(fontFile);
+    _fontFile = &checkFont(fontFile, _fontAvailable);
     _hAlignment = hAlignment;
     _vAlignment = vAlignment;
     setDimensions(dimensions.width, dimensions.height);
@@ -166,7 +180,7 @@ void Label::updateContentSize() {
 const std::vector<std::string>& Label::getMissingFonts() { return fonts().missing; }
 
 void Label::resetFontRecord() {
-    fonts().checked.clear();
+    for (auto& entry : fonts().fonts) entry.second = FontState{};
     fonts().missing.clear();
 }
 

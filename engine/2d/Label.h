@@ -29,7 +29,7 @@ public:
 
     void setString(const std::string& text);
     const std::string& getString() const { return _text; }
-    const std::string& getFontFile() const { return _fontFile; }
+    const std::string& getFontFile() const { return *_fontFile; }
     float getFontSize() const { return _fontSize; }
     // False when the font file was not found (the label works all the same).
     bool isFontAvailable() const { return _fontAvailable; }
@@ -80,7 +80,9 @@ private:
     void updateContentSize();
 
     std::string _text;
-    std::string _fontFile;
+    // Kept once per font file for the whole run: every damage number names the
+    // same font, and a copy of the name each would cost an allocation.
+    const std::string* _fontFile;
     float _fontSize = 0.0f;
     bool _fontAvailable = false;
     Size _dimensions;

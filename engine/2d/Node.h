@@ -11,6 +11,7 @@
 namespace engine {
 
 class Action;
+class ParticleSystem;
 class Scheduler;
 
 // 2D affine transform: x' = a x + c y + tx, y' = b x + d y + ty.
@@ -200,6 +201,9 @@ public:
 
     // Type name for the test harness's find-by-type.
     virtual const char* typeName() const { return "Node"; }
+    // The node as a particle system, or null: cheaper than a dynamic cast for
+    // the board, which stops thousands of them.
+    virtual ParticleSystem* asParticleSystem() { return nullptr; }
 
     Node();
 

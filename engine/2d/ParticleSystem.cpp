@@ -17,53 +17,58 @@ const std::string& durationKey() {
 }
 }
 
-ParticleSystem::ParticleSystem() { _anchorPoint = Vec2(0.5f, 0.5f); }
+ParticleSystem::ParticleSystem() {
+    static const std::string none;
+    _file = &none;
+    _anchorPoint = Vec2(0.5f, 0.5f);
+}
 
 ParticleSystem::~ParticleSystem() = default;
 
 bool ParticleSystem::initWithFile(const std::string& plistFile) {
     if (!Node::init()) return false;
-    _file = plistFile;
     // Battles create the same few effects thousands of times: keep what each
     // readable file said until the archive or the roots change. A missing
     // file is kept by the file access, which still warns and records it at
-    // every creation; damaged files log their fault every time.
+    // every creation; damaged files log their fault every time. Entries are
+    // never erased: systems keep their file's name here.
     struct Parsed {
+        bool read = false;  // the last read found a usable dictionary
         unsigned long long generation = 0;
         double seconds = NAN;
         float life = 0.0f;
     };
     static std::unordered_map<std::string, Parsed> cache;
     const unsigned long long generation = FileAccess::shared().lookupGeneration();
-    auto hit = cache.find(plistFile);
-    if (hit == cache.end() || hit->second.generation != generation) {
-        if (hit != cache.end()) cache.erase(hit);
-        hit = cache.end();
+    auto hit = cache.try_emplace(plistFile).first;
+    _file = &hit->first;
+    Parsed& parsed = hit->second;
+    if (!parsed.read || parsed.generation != generation) {
+        parsed = Parsed{};
         PlistValue root = PropertyList::readFileKeepingMisses(plistFile);
         if (root.isDict()) {
-            Parsed parsed;
+            parsed.read = true;
             parsed.generation = generation;
             const PlistValue* duration = root.find("duration");
             parsed.seconds = duration ? duration->asNumber(NAN) : NAN;
             const PlistValue* life = root.find("particleLifespan");
             double lifespan = life ? life->asNumber(0.0) : 0.0;
             parsed.life = std::isfinite(lifespan) ? static_cast<float>(lifespan) : 0.0f;
-            hit = cache.emplace(plistFile, parsed).first;
         }
     }
-    if (hit == cache.end()) {
+    if (!parsed.read) {
         logWarning("ParticleSystem: %s is missing or unreadable; endless placeholder", plistFile.c_str());
         _placeholder = true;
         _duration = DURATION_INFINITY;
     } else {
-        double seconds = hit->second.seconds;
+        double seconds = parsed.seconds;
         if (!std::isfinite(seconds)) {
             logWarning("ParticleSystem: %s has no usable \"duration\"; treated as endless", plistFile.c_str());
             seconds = DURATION_INFINITY;
         }
         // Every negative duration means endless, as -1 does.
         _duration = seconds < 0 ? DURATION_INFINITY : static_cast<float>(seconds);
-        _life = hit->second.life;
+        _life = parsed.life;
     }
     _active = true;
     armDuration();

@@ -24,18 +24,19 @@ public:
     // Emission duration in seconds; DURATION_INFINITY for an endless system.
     float getDuration() const { return _duration; }
     float getLife() const { return _life; }
-    const std::string& getFile() const { return _file; }
+    const std::string& getFile() const { return *_file; }
     // True when the file was missing or unreadable (an endless stand-in).
     bool isPlaceholder() const { return _placeholder; }
 
     const char* typeName() const override { return "ParticleSystem"; }
+    ParticleSystem* asParticleSystem() override { return this; }
 
 protected:
     ParticleSystem();
     bool initWithFile(const std::string& plistFile);
     void armDuration();
 
-    std::string _file;
+    const std::string* _file;  // the name as its parse is kept, for the whole run
     float _duration = DURATION_INFINITY;
     float _life = 0.0f;
     bool _active = false;

@@ -341,7 +341,7 @@ void BattleBoard::drawMagicCircleEffect(Unit* caster) {
 }
 
 void BattleBoard::stopParticle(engine::Node* node) {
-    auto* particle = dynamic_cast<engine::ParticleSystem*>(node);
+    engine::ParticleSystem* particle = node ? node->asParticleSystem() : nullptr;
     if (!particle) return;
     particle->stopSystem();
     // The system's own action keeps it until it goes.

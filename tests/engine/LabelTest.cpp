@@ -105,6 +105,21 @@ TEST_F(LabelTest, MissingFontIsLoggedOnceAndTheLabelStillWorks) {
     EXPECT_EQ(second->getString(), "changed");
     EXPECT_EQ(logLinesWith(LogLevel::Warning, "font fonts/Missing.ttf not found"), 1u);
     EXPECT_EQ(Label::getMissingFonts(), std::vector<std::string>{"fonts/Missing.ttf"});
+    EXPECT_EQ(second->getFontFile(), "fonts/Missing.ttf");
+    EXPECT_EQ(found->getFontFile(), "fonts/NanumGothic.ttf");
+
+    // Forgetting the checks looks each font up again, and logs and records its
+    // miss again; labels made before keep their font's name.
+    Label::resetFontRecord();
+    EXPECT_TRUE(Label::getMissingFonts().empty());
+    RefPtr<Label> third(Label::createWithTTF("again", "fonts/Missing.ttf", 20));
+    RefPtr<Label> fourth(Label::createWithTTF("ok", "fonts/NanumGothic.ttf", 20));
+    EXPECT_FALSE(third->isFontAvailable());
+    EXPECT_TRUE(fourth->isFontAvailable());
+    EXPECT_EQ(logLinesWith(LogLevel::Warning, "font fonts/Missing.ttf not found"), 2u);
+    EXPECT_EQ(Label::getMissingFonts(), std::vector<std::string>{"fonts/Missing.ttf"});
+    EXPECT_EQ(first->getFontFile(), "fonts/Missing.ttf");
+    EXPECT_EQ(third->getFontFile(), "fonts/Missing.ttf");
 }
 
 TEST_F(LabelTest, CharMapSizeIsCharactersTimesGlyphWidthAndOddCharactersAreKept) {
