@@ -394,8 +394,13 @@ void ActionManager::holdIfQuiet(Slot& slot, Action* action) {
     if (!_clockExact || !action->_started || action->_detached) return;
     if (slot.canBeQuiet < 0) slot.canBeQuiet = action->canBeQuiet() ? 1 : 0;
     if (!slot.canBeQuiet) return;
+    const Action* child = action->_runningChild;
+    if (child && child == slot.busyWith) return;
     const double quiet = action->quietTime(_grain);
-    if (quiet <= kQuietMargin) return;
+    if (quiet <= kQuietMargin) {
+        if (child && child->_stepKind == Action::StepKind::Interval) slot.busyWith = child;
+        return;
+    }
     slot.wakeAt = _clock + (quiet - kQuietMargin);
     slot.heldClock = _clock;
     slot.held = true;

@@ -57,6 +57,9 @@ private:
         double heldClock = 0.0;
         bool held = false;
         int8_t canBeQuiet = -1;  // the action's answer, once asked
+        // A plain interval the action was stepping when it last said it was
+        // not quiet: it stays so while it steps that one.
+        const Action* busyWith = nullptr;
     };
     // A node's slots in the order its actions were run. Nearly every node runs
     // one action at a time, so the first slot sits in the entry itself: the
