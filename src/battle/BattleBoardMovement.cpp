@@ -417,6 +417,9 @@ struct Occupancy {
         Vec2 origin;
     };
     std::vector<Spot> spots;
+    // The spot that blocked the last question: the next spot asked lies a
+    // step away, and is mostly blocked by the same walker.
+    size_t lastBlocker = 0;
 };
 Occupancy* gOccupancy = nullptr;
 
@@ -431,6 +434,7 @@ public:
         Occupancy& o = _own ? *_own : shared;
         o.board = board;
         o.spots.clear();
+        o.lastBlocker = 0;
         // The same tests as getExistUnitAtCurPosition, less the spot's own. A
         // unit whose place is not finite blocks no finite spot.
         places.forEachNear(at.x, at.y, reach.x, reach.y, [&](Unit* u, float x, float originY) {
@@ -451,12 +455,20 @@ private:
 
 bool BattleBoard::isExistUnitAndObjAtCurPosition(const Vec2& p) const {
     if (gOccupancy && gOccupancy->board == this) {
-        for (const Occupancy::Spot& s : gOccupancy->spots) {
+        Occupancy& o = *gOccupancy;
+        const auto blocks = [&p](const Occupancy::Spot& s) {
             // Height first: at a wall the waiting units share one x. The box
             // lies well within this band.
-            if (s.origin.y < p.y - 8.0f || s.origin.y > p.y + 9.0f) continue;
-            if (std::fabs(s.x - p.x) <= 30.0f && inOverlapBox(p, s.origin)) return true;
-        }
+            if (s.origin.y < p.y - 8.0f || s.origin.y > p.y + 9.0f) return false;
+            return std::fabs(s.x - p.x) <= 30.0f && inOverlapBox(p, s.origin);
+        };
+        // Only whether some walker blocks counts: the last blocker first.
+        if (o.lastBlocker < o.spots.size() && blocks(o.spots[o.lastBlocker])) return true;
+        for (size_t i = 0; i < o.spots.size(); ++i)
+            if (blocks(o.spots[i])) {
+                o.lastBlocker = i;
+                return true;
+            }
     } else if (getExistUnitAtCurPosition(p)) {
         return true;
     }
