@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/BlockPool.h"
+
 namespace engine {
 
 class Ref;
@@ -24,6 +26,19 @@ public:
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
     virtual ~Ref() { --detail::liveRefs; }
+
+    // Engine objects (nodes, frames, animations; actions have a pool of their
+    // own) come from their own pool: a battle makes and drops them by the
+    // hundred thousand.
+    static void* operator new(std::size_t size) { return BlockPool<Ref>::allocate(size); }
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+        try {
+            return BlockPool<Ref>::allocate(size);
+        } catch (...) {
+            return nullptr;
+        }
+    }
+    static void operator delete(void* block, std::size_t size) noexcept { BlockPool<Ref>::deallocate(block, size); }
 
     void retain() { ++_referenceCount; }
     // The common case, a count that stays above zero, costs no call.
