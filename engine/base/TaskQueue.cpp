@@ -30,11 +30,12 @@ void TaskQueue::drain() {
         logError("TaskQueue: drain called from inside a task, ignored");
         return;
     }
+    std::unique_lock<std::mutex> lock(gMutex);
+    // Most frames have nothing posted: a deque made for nothing allocates.
+    if (gTasks.empty()) return;
     std::deque<std::function<void()>> batch;
-    {
-        std::lock_guard<std::mutex> lock(gMutex);
-        batch.swap(gTasks);
-    }
+    batch.swap(gTasks);
+    lock.unlock();
     gDraining = true;
     // Tasks run (and are destroyed) outside the lock, so they may post.
     while (!batch.empty()) {
