@@ -59,18 +59,24 @@ protected:
         // Most steps show the frame already shown, and need not read the
         // animation. An animation's frames are only ever added to, so it holds
         // at least the count taken at creation.
-        const size_t index = frameIndexAt(elapsed, atEnd, _count);
+        double nextAt = 0.0;
+        const size_t index = frameIndexAt(elapsed, atEnd, _count, &nextAt);
         if (static_cast<int>(index) == _shown) return;
         showFrame(index);
+        // Worked out here from the same division, for quietTime.
+        _quietUntil = std::min(nextAt, std::min(_duration - kTimeEpsilon, _duration * 0.99));
     }
-    size_t frameIndexAt(double elapsed, bool atEnd, size_t count) const {
+    // nextAt, if given: the elapsed time at which the frame may change next
+    // (0 where that is not worked out).
+    size_t frameIndexAt(double elapsed, bool atEnd, size_t count, double* nextAt = nullptr) const {
         if (atEnd || _delay <= 0.0) return count - 1;
         // The same 1e-6 s tolerance as the end of an action, so that a frame
         // boundary that falls on a frame step is not lost to rounding.
         const double units = (elapsed + kTimeEpsilon) / _delay;
+        if (!(units >= 0.0 && units < 1e18)) return static_cast<size_t>(std::floor(units)) % count;
         // Truncation is the floor for the times an action sees, and much cheaper.
-        const size_t whole = units >= 0.0 && units < 1e18 ? static_cast<size_t>(units)
-                                                           : static_cast<size_t>(std::floor(units));
+        const size_t whole = static_cast<size_t>(units);
+        if (nextAt) *nextAt = static_cast<double>(whole + 1) * _delay - kTimeEpsilon;
         return whole < count ? whole : whole % count;
     }
     void showFrame(size_t index);
