@@ -9,6 +9,7 @@
 #include "battle/Unit.h"
 #include "battle/UnitPlaceIndex.h"
 #include "engine/2d/Scene.h"
+#include "engine/2d/Sprite.h"
 #include "engine/base/Ref.h"
 #include "engine/base/RefVector.h"
 #include "engine/base/Types.h"
@@ -166,7 +167,9 @@ public:
     engine::Vec2 knuckbackPosAtStart(const engine::Vec2& from, const engine::Vec2& to) const;
     static float getArrowAngle(const engine::Vec2& a, const engine::Vec2& b);
     int unitDepth(const Unit* unit) const;
-    void unitTaginfoMoving(Unit* unit);
+    void unitTaginfoMoving(Unit* unit) {
+        if (present(unit)) refreshDepth(unit);
+    }
     void updateUnitHpBar(Unit* unit);
     void toIdleAction(engine::Node* node, Unit* unit);
     void toIdleTurretAction(engine::Node* node, Unit* unit);
@@ -532,6 +535,17 @@ private:
     mutable GridShape grid;
     bool isWalkable(const engine::Vec2& p) const { return movingInsideTileCheck(p) != nullptr; }
     void playWalkAnimation(Unit* unit);
+    // The depth and shadow of a present unit; inline: the loop asks it per
+    // walking unit per frame.
+    void refreshDepth(Unit* unit) {
+        const int c = unit->classId;
+        if (c > 600 || c == ClassTurret) return;
+        if (unit->getParent() == this) unit->setLocalZOrder(unitDepth(unit));
+        if (unit->shadowSprite) {
+            const float g = Unit::isGiantBoss(c) ? 80.0f : 0.0f;
+            static_cast<engine::Node*>(unit->shadowSprite)->setPosition(unit->getPosition() - engine::Vec2(0.0f, g));
+        }
+    }
     void clearReferencesTo(Unit* referrer, Unit* gone);
 
     // --- target pieces ---
@@ -668,4 +682,12 @@ inline float BattleBoard::getAttackRange(const Unit* u) const {
     const float reach = static_cast<float>(u->range) * kRangeUnit;
     if (!u->tile || !rangeGrowsWithHeight(attackKindNow(u))) return reach;
     return reach + u->tile->height * 36.0f;
+}
+
+inline int BattleBoard::unitDepth(const Unit* unit) const {
+    const float g = Unit::isGiantBoss(unit->classId) ? 80.0f : 0.0f;
+    const bool raised = unit->tile && (unit->tile->tileKind == TileTowerRow || unit->tile->tileKind == TileCastle);
+    float s = raised ? 3011.0f : 0.0f;
+    if (unit->actionState == ActionDying) s -= 100.0f;
+    return static_cast<int>(3000.0f - unit->getPositionY() + g + s);
 }

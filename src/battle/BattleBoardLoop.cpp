@@ -68,7 +68,7 @@ void BattleBoard::update(float) {
         if (u->frameCounter <= 999) ++u->frameCounter;
         for (int& c : u->skillCooldowns) c -= c > 0 ? 1 : 0;
         const int state = u->actionState;
-        if (state == ActionMoving || state == ActionHit || state == ActionCasting) unitTaginfoMoving(u);
+        if (state == ActionMoving || state == ActionHit || state == ActionCasting) refreshDepth(u);
         if (state >= ActionAttacking) continue;
         // Held while it acts: acting may take it off the list.
         if (u->aiPhase == 1) {

@@ -624,23 +624,6 @@ float BattleBoard::getArrowAngle(const Vec2& a, const Vec2& b) {
     return 360.0f - f;
 }
 
-int BattleBoard::unitDepth(const Unit* unit) const {
-    const float g = Unit::isGiantBoss(unit->classId) ? 80.0f : 0.0f;
-    const bool raised = unit->tile && (unit->tile->tileKind == TileTowerRow || unit->tile->tileKind == TileCastle);
-    float s = raised ? 3011.0f : 0.0f;
-    if (unit->actionState == ActionDying) s -= 100.0f;
-    return static_cast<int>(3000.0f - unit->getPositionY() + g + s);
-}
-
-void BattleBoard::unitTaginfoMoving(Unit* unit) {
-    if (!present(unit) || unit->classId > 600 || unit->classId == ClassTurret) return;
-    if (unit->getParent() == this) unit->setLocalZOrder(unitDepth(unit));
-    if (unit->shadowSprite) {
-        const float g = Unit::isGiantBoss(unit->classId) ? 80.0f : 0.0f;
-        unit->shadowSprite->setPosition(unit->getPosition() - Vec2(0.0f, g));
-    }
-}
-
 void BattleBoard::updateUnitHpBar(Unit* unit) {
     if (!present(unit) || !unit->hpBar) return;
     if (unit == castleUnit || unit->classId == ClassWall || unit->classId == ClassBlank) return;
