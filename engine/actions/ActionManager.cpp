@@ -408,6 +408,11 @@ void ActionManager::holdIfQuiet(Slot& slot, Action* action) {
 
 inline void ActionManager::settle(size_t ei) {
     const Entry& e = _entries[ei];
+    if (e.slots.size() == 1) {
+        const Slot& slot = e.slots.front();
+        _entryWake[ei] = !slot.action ? kInf : slot.held ? slot.wakeAt : -kInf;
+        return;
+    }
     double wake = kInf;
     for (size_t i = 0; i < e.slots.size(); ++i) {
         const Slot& slot = e.slots[i];
