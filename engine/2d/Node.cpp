@@ -284,6 +284,7 @@ void Node::insertChild(Node* child, int z) {
         _tailArrival.clear();
     }
     const bool inPlace = _pendingSort.empty() && (_childZ.empty() || _childZ.back() <= z);
+    child->_slot = static_cast<uint32_t>(_children.size());
     _children.push_back(child);
     ++_childEdits;
     _childZ.push_back(z);
@@ -305,6 +306,7 @@ void Node::insertChild(Node* child, int z) {
 size_t Node::indexOfChild(const Node* child) const {
     const size_t n = _children.size();
     if (child->_parent != this) return n;
+    if (child->_slot < n && _children[child->_slot] == child) return child->_slot;
     const int* zs = _childZ.data();
     auto listedUnder = [&](int z) { return static_cast<size_t>(std::lower_bound(zs, zs + _sortedCount, z) - zs); };
     size_t from = 0;  // the stretch it must be in

@@ -254,6 +254,10 @@ protected:
     bool _running = false;
     bool _visible = true;
     uint32_t _pendingIndex = 0;  // while awaiting sort: its entry in the parent's _pendingSort
+    // As a child: where it was put in the parent's list. Nothing moves there
+    // until the list is squeezed or merged, so a removal usually finds it here
+    // at once; it is checked before it is believed.
+    uint32_t _slot = 0;
     mutable std::vector<Node*> _children;
     // The z each child is listed under, beside it, so that keeping the list in
     // order reads no child that kept its place.
