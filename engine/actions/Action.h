@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <new>
 
-#include "engine/actions/ActionAllocator.h"
+#include "engine/base/BlockPool.h"
 #include "engine/base/Ref.h"
 
 namespace engine {
@@ -34,15 +34,18 @@ class Action : public Ref {
 public:
     static constexpr int INVALID_TAG = -1;
 
-    static void* operator new(std::size_t size) { return ActionAllocator::allocate(size); }
+    // Actions have a pool apart from the other engine objects: stepping them is
+    // bound by memory, and so a sequence and the children built just before it
+    // sit side by side.
+    static void* operator new(std::size_t size) { return BlockPool<Action>::allocate(size); }
     static void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
         try {
-            return ActionAllocator::allocate(size);
+            return BlockPool<Action>::allocate(size);
         } catch (...) {
             return nullptr;
         }
     }
-    static void operator delete(void* block, std::size_t size) noexcept { ActionAllocator::deallocate(block, size); }
+    static void operator delete(void* block, std::size_t size) noexcept { BlockPool<Action>::deallocate(block, size); }
 
     // Reads the start values from the target. Called at the first step, or when
     // a sequence or repeat reaches this action.
