@@ -15,6 +15,9 @@ class Node;
 // The grain of the action manager's clock: every dt it gives is a whole
 // multiple of it, so its sums of dts are exact while below 2^53 grains.
 struct TimeGrain {
+    static constexpr double kWholeDoubles = 9007199254740992.0;  // 2^53
+    static TimeGrain of(double grain) { return {grain, 1.0 / grain, kWholeDoubles * grain}; }
+
     double grain = 0.0;
     double inverse = 0.0;  // 1 / grain, a power of two
     double limit = 0.0;    // 2^53 grains

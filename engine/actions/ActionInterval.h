@@ -224,8 +224,8 @@ protected:
     static void stopChild(FiniteTimeAction* child, bool& running);
     // A child's step, without the virtual calls for the common leaves.
     static void stepChild(FiniteTimeAction* child, float dt);
-    // The quiet time of the one running child, which a sequence or repeat
-    // passes on as its own.
+    // Whether a child can ever be quiet, without a virtual call for the
+    // common leaves.
     static bool childCanBeQuiet(const FiniteTimeAction* child);
     // The quiet time of a sequence or repeat: its one running child's, while
     // that child has been fed all it was due, so that each held-back step

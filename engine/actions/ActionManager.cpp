@@ -24,7 +24,6 @@ namespace {
 // which is worked out in rounded steps.
 constexpr double kQuietMargin = 1e-4;
 constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kWholeDoubles = 9007199254740992.0;  // 2^53
 }
 
 // --- EntryIndex ---------------------------------------------------------------
@@ -340,10 +339,9 @@ void ActionManager::catchUp(size_t ei, size_t ai) {
     if (time > 0.0) slot.action->passQuietly(time);
 }
 
-void ActionManager::catchUpAll() {
-    for (size_t ei = 0; ei < _entries.size(); ++ei)
-        for (size_t ai = 0; ai < _entries[ei].slots.size(); ++ai)
-            if (_entries[ei].slots[ai].action && _entries[ei].slots[ai].held) catchUp(ei, ai);
+void ActionManager::catchUpEntry(size_t ei) {
+    for (size_t ai = 0; ai < _entries[ei].slots.size(); ++ai)
+        if (_entries[ei].slots[ai].action && _entries[ei].slots[ai].held) catchUp(ei, ai);
 }
 
 void ActionManager::keepTime(float dt) {
@@ -363,12 +361,12 @@ void ActionManager::keepTime(float dt) {
                 grain = std::min(grain, std::ldexp(1.0, lowest));
             }
         }
-        if (exact && !(_clock + dt < kWholeDoubles * grain)) exact = false;
+        if (exact && !(_clock + dt < TimeGrain::kWholeDoubles * grain)) exact = false;
         if (!exact || grain != _grain.grain) {
             // What is held was summed on the old grain: pass it in now.
-            catchUpAll();
+            for (size_t ei = 0; ei < _entries.size(); ++ei) catchUpEntry(ei);
             _clockExact = exact;
-            _grain = TimeGrain{grain, 1.0 / grain, kWholeDoubles * grain};
+            _grain = TimeGrain::of(grain);
         }
     }
     _prevClock = _clock;
@@ -376,10 +374,7 @@ void ActionManager::keepTime(float dt) {
 }
 
 void ActionManager::nodeStopsRunning(const Node* target) {
-    const uint32_t ei = _index.find(target);
-    if (ei == EntryIndex::kNone) return;
-    for (size_t i = 0; i < _entries[ei].slots.size(); ++i)
-        if (_entries[ei].slots[i].action && _entries[ei].slots[i].held) catchUp(ei, i);
+    if (const uint32_t ei = _index.find(target); ei != EntryIndex::kNone) catchUpEntry(ei);
 }
 
 inline bool ActionManager::holdsBack(size_t ei, size_t ai) {

@@ -8,7 +8,6 @@
 
 namespace engine {
 
-class Action;
 class Node;
 
 // Steps running actions once per frame (frame step 2). Nodes are stepped in the
@@ -121,7 +120,7 @@ private:
     // Passes in a slot's held-back time, up to the last pass that would have
     // stepped it; the slot then holds nothing.
     void catchUp(size_t entry, size_t slot);
-    void catchUpAll();
+    void catchUpEntry(size_t entry);
     // After a step of the slot's action: holds back the steps to come while
     // the action is quiet.
     void holdIfQuiet(Slot& slot, Action* action);
@@ -166,7 +165,7 @@ private:
     // While every dt is a whole multiple of the grain and the clock stays
     // below 2^53 grains, the clock and its differences are exact; else nothing
     // is held back any more.
-    TimeGrain _grain{1.0, 1.0, 9007199254740992.0};
+    TimeGrain _grain = TimeGrain::of(1.0);
     float _lastDt = -1.0f;
     bool _clockExact = true;
     void keepTime(float dt);

@@ -41,17 +41,10 @@ void Animate::update(float t) { showAt(static_cast<double>(t) * _duration, t >= 
 void Animate::updateElapsed(double elapsed, float t) { showAt(elapsed, t >= 1.0f); }
 
 double Animate::quietUntilAfterNow() const {
-    const double d = _duration;
-    // Near the end the end frame may show early (see step).
-    const double untilEnd = std::min(d - kTimeEpsilon, d * 0.99);
-    if (!_sprite || !_target || _count == 0) return untilEnd;
-    if (_delay <= 0.0) return static_cast<int>(_count - 1) == _shown ? untilEnd : 0.0;
-    // As frameIndexAt, with the boundary of the frame shown from the same division.
-    const double units = (_elapsed + kTimeEpsilon) / _delay;
-    if (!(units >= 0.0 && units < 1e18)) return 0.0;
-    const size_t whole = static_cast<size_t>(units);
-    if (static_cast<int>(whole < _count ? whole : whole % _count) != _shown) return 0.0;
-    return std::min(untilEnd, static_cast<double>(whole + 1) * _delay - kTimeEpsilon);
+    if (!_sprite || !_target || _count == 0) return quietEnd();
+    double nextAt = 0.0;
+    if (static_cast<int>(frameIndexAt(_elapsed, false, _count, &nextAt)) != _shown) return 0.0;
+    return _delay <= 0.0 ? quietEnd() : std::min(quietEnd(), nextAt);
 }
 
 void Animate::showFrame(size_t index) {

@@ -64,8 +64,10 @@ protected:
         if (static_cast<int>(index) == _shown) return;
         showFrame(index);
         // Worked out here from the same division, for quietTime.
-        _quietUntil = std::min(nextAt, std::min(_duration - kTimeEpsilon, _duration * 0.99));
+        _quietUntil = std::min(nextAt, quietEnd());
     }
+    // Near the end the end frame may show early (see step): no quiet there.
+    double quietEnd() const { return std::min(_duration - kTimeEpsilon, _duration * 0.99); }
     // nextAt, if given: the elapsed time at which the frame may change next
     // (0 where that is not worked out).
     size_t frameIndexAt(double elapsed, bool atEnd, size_t count, double* nextAt = nullptr) const {
