@@ -295,6 +295,10 @@ protected:
     Node* _parent = nullptr;
     bool _timersKnown = false;     // the scheduler may hold a timer or update of it
     bool _listenersKnown = false;  // the event dispatcher may hold a listener naming it
+    // Where the action manager keeps this node's actions: its own note, which
+    // it checks before it believes it.
+    friend class ActionManager;
+    uint32_t _actionEntry = UINT32_MAX;
 };
 
 }  // namespace engine

@@ -26,67 +26,6 @@ constexpr double kQuietMargin = 1e-4;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 }
 
-// --- EntryIndex ---------------------------------------------------------------
-
-namespace {
-const Node* const kGone = reinterpret_cast<const Node*>(uintptr_t{1});
-}
-
-size_t ActionManager::EntryIndex::home(const Node* node) const {
-    const auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(node));
-    return static_cast<size_t>((bits >> 4) * 0x9E3779B97F4A7C15ull >> 20) & (_cells.size() - 1);
-}
-
-const ActionManager::EntryIndex::Cell* ActionManager::EntryIndex::cellOf(const Node* node) const {
-    if (_cells.empty()) return nullptr;
-    const size_t mask = _cells.size() - 1;
-    for (size_t i = home(node);; i = (i + 1) & mask) {
-        const Cell& c = _cells[i];
-        if (c.node == node) return &c;
-        if (!c.node) return nullptr;
-    }
-}
-
-uint32_t ActionManager::EntryIndex::find(const Node* node) const {
-    const Cell* c = cellOf(node);
-    return c ? c->entry : kNone;
-}
-
-void ActionManager::EntryIndex::insert(const Node* node, uint32_t entry) {
-    // Callers insert only nodes that are not in the map.
-    if ((_used + 1) * 2 > _cells.size()) grow();
-    const size_t mask = _cells.size() - 1;
-    size_t i = home(node);
-    while (_cells[i].node && _cells[i].node != kGone) i = (i + 1) & mask;
-    if (!_cells[i].node) ++_used;
-    _cells[i] = {node, entry};
-}
-
-void ActionManager::EntryIndex::assign(const Node* node, uint32_t entry) {
-    if (const Cell* c = cellOf(node))
-        const_cast<Cell*>(c)->entry = entry;
-    else
-        insert(node, entry);
-}
-
-void ActionManager::EntryIndex::erase(const Node* node) {
-    if (const Cell* c = cellOf(node)) const_cast<Cell*>(c)->node = kGone;
-}
-
-void ActionManager::EntryIndex::grow() {
-    std::vector<Cell> old;
-    old.swap(_cells);
-    size_t live = 0;
-    for (const Cell& c : old)
-        if (c.node && c.node != kGone) ++live;
-    size_t size = 64;
-    while (size < (live + 1) * 4) size *= 2;
-    _cells.assign(size, Cell{nullptr, 0});
-    _used = 0;
-    for (const Cell& c : old)
-        if (c.node && c.node != kGone) insert(c.node, c.entry);
-}
-
 // --- SlotList -------------------------------------------------------------------
 
 void ActionManager::SlotList::push_back(const Slot& slot) {
@@ -131,14 +70,22 @@ ActionManager::ActionManager() = default;
 
 ActionManager::~ActionManager() { removeAllActions(); }
 
+inline uint32_t ActionManager::entryOf(const Node* target) const {
+    // The note may be left over from an entry that has since emptied, moved on
+    // or belonged to an earlier manager; it counts only where it is ours and live.
+    if (!target) return kNoEntry;
+    const uint32_t i = target->_actionEntry;
+    return i < _entries.size() && _entries[i].target == target && _entries[i].live > 0 ? i : kNoEntry;
+}
+
 ActionManager::Entry* ActionManager::findEntry(const Node* target) {
-    const uint32_t i = _index.find(target);
-    return i == EntryIndex::kNone ? nullptr : &_entries[i];
+    const uint32_t i = entryOf(target);
+    return i == kNoEntry ? nullptr : &_entries[i];
 }
 
 const ActionManager::Entry* ActionManager::findEntry(const Node* target) const {
-    const uint32_t i = _index.find(target);
-    return i == EntryIndex::kNone ? nullptr : &_entries[i];
+    const uint32_t i = entryOf(target);
+    return i == kNoEntry ? nullptr : &_entries[i];
 }
 
 void ActionManager::addAction(Action* action, Node* target) {
@@ -152,7 +99,7 @@ void ActionManager::addAction(Action* action, Node* target) {
     }
     Entry* entry = findEntry(target);
     if (!entry) {
-        _index.insert(target, static_cast<uint32_t>(_entries.size()));
+        target->_actionEntry = static_cast<uint32_t>(_entries.size());
         _entryWake.push_back(-kInf);
         entry = &_entries.emplace_back();
         entry->target = target;
@@ -185,7 +132,6 @@ void ActionManager::dropAction(size_t entryIndex, size_t slotIndex) {
     ++_deadSlots;
     a->_managedTarget = nullptr;
     if (entry.live == 0) {
-        if (_index.find(entry.target) == entryIndex) _index.erase(entry.target);
         if (entry.retained) _releasePending = true;
     }
     a->_removed = true;
@@ -218,7 +164,7 @@ void ActionManager::compactNow() {
         _slots += e.slots.size();
         if (kept != i) {
             // Only the entries that move need their place in the index again.
-            _index.assign(e.target, static_cast<uint32_t>(kept));
+            e.target->_actionEntry = static_cast<uint32_t>(kept);
             _entries[kept] = std::move(e);
             _entryWake[kept] = _entryWake[i];
         }
@@ -233,8 +179,8 @@ void ActionManager::compactNow() {
 
 void ActionManager::removeAction(Action* action) {
     if (!action || !action->_managedTarget) return;
-    const uint32_t ei = _index.find(action->_managedTarget);
-    if (ei == EntryIndex::kNone) return;
+    const uint32_t ei = entryOf(action->_managedTarget);
+    if (ei == kNoEntry) return;
     const SlotList& slots = _entries[ei].slots;
     for (size_t i = 0; i < slots.size(); ++i)
         if (slots[i].action == action) {
@@ -247,8 +193,8 @@ void ActionManager::removeAction(Action* action) {
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
-    const uint32_t ei = _index.find(target);
-    if (ei == EntryIndex::kNone) return;
+    const uint32_t ei = entryOf(target);
+    if (ei == kNoEntry) return;
     const SlotList& slots = _entries[ei].slots;
     for (size_t i = 0; i < slots.size(); ++i)
         if (slots[i].action && slots[i].action->getTag() == tag) {
@@ -274,8 +220,8 @@ void ActionManager::keepCurrentActionThroughCleanup() {
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
-    const uint32_t ei = _index.find(target);
-    if (ei == EntryIndex::kNone) return;
+    const uint32_t ei = entryOf(target);
+    if (ei == kNoEntry) return;
     bool any = false;
     ++_busy;
     // By index: a drop can free objects whose destructors stop other actions.
@@ -303,8 +249,8 @@ void ActionManager::removeAllActions() {
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) {
-    const uint32_t ei = _index.find(target);
-    if (ei == EntryIndex::kNone) return nullptr;
+    const uint32_t ei = entryOf(target);
+    if (ei == kNoEntry) return nullptr;
     for (size_t i = 0; i < _entries[ei].slots.size(); ++i)
         if (Action* a = _entries[ei].slots[i].action; a && a->getTag() == tag) {
             if (_entries[ei].slots[i].held) catchUp(ei, i);
@@ -374,7 +320,7 @@ void ActionManager::keepTime(float dt) {
 }
 
 void ActionManager::nodeStopsRunning(const Node* target) {
-    if (const uint32_t ei = _index.find(target); ei != EntryIndex::kNone) catchUpEntry(ei);
+    if (const uint32_t ei = entryOf(target); ei != kNoEntry) catchUpEntry(ei);
 }
 
 inline bool ActionManager::holdsBack(size_t ei, size_t ai) {

@@ -89,29 +89,6 @@ private:
         SlotList slots;
     };
 
-    // Open-addressed map from a node to the index of its entry with live actions.
-    class EntryIndex {
-    public:
-        static constexpr uint32_t kNone = UINT32_MAX;
-        uint32_t find(const Node* node) const;
-        void insert(const Node* node, uint32_t entry);
-        // Points a node at another entry (inserts it if absent).
-        void assign(const Node* node, uint32_t entry);
-        void erase(const Node* node);
-
-    private:
-        struct Cell {
-            const Node* node;  // null: never used; kGone: erased
-            uint32_t entry;
-        };
-        size_t home(const Node* node) const;
-        // The node's cell, or null when it is not in the map.
-        const Cell* cellOf(const Node* node) const;
-        void grow();
-        std::vector<Cell> _cells;
-        size_t _used = 0;  // live and erased cells
-    };
-
     // Whether the pass steps this slot's action now.
     static bool isDue(const Slot& slot, const Node* target, long frame);
     // For a held slot in the pass: whether this pass's step is held back too.
@@ -129,6 +106,9 @@ private:
     void settle(size_t entry);
     // One step of a slot's action, and its end.
     void stepSlot(Action* action, size_t entry, size_t slot, Node* target, float dt);
+    // The entry with live actions of a node, from the node's own note of it.
+    static constexpr uint32_t kNoEntry = UINT32_MAX;
+    uint32_t entryOf(const Node* target) const;
     Entry* findEntry(const Node* target);
     const Entry* findEntry(const Node* target) const;
     void dropAction(size_t entry, size_t slot);
@@ -143,7 +123,6 @@ private:
     // Room for further slots of dropped entries, kept for new ones: most nodes
     // get and lose their actions again and again.
     std::vector<std::vector<Slot>> _spareSlots;
-    EntryIndex _index;
     size_t _slots = 0;
     size_t _deadSlots = 0;
     bool _releasePending = false;

@@ -192,4 +192,41 @@ TEST_F(ActionManagerTest, ANodesActionsKeepTheirOrderAcrossStopsAndPacking) {
         helper->removeFromParent();
     }
 }
+// The manager finds a node's actions from a note the node keeps; the note goes
+// stale when the node's actions end and when the manager packs its places.
+TEST_F(ActionManagerTest, ANodesStaleNoteNeitherReachesAnotherNodeNorKeepsItsOldTurn) {
+    Scene* scene = Scene::create();
+    director()->runWithScene(scene);
+    director()->mainLoop(1.0f / 60);
+    std::string log;
+    auto mark = [&log](char c) { return RepeatForever::create(CallFunc::create([&log, c] { log += c; })); };
+    Node* nodes[3];
+    for (Node*& n : nodes) {
+        n = Node::create();
+        scene->addChild(n);
+    }
+    nodes[0]->runAction(mark('a'));
+    nodes[1]->runAction(mark('b'));
+    director()->mainLoop(1.0f / 60);
+    ASSERT_EQ(log, "ab");
+
+    // Once packed, the second node's actions sit where the first's were.
+    nodes[0]->stopAllActions();
+    for (int i = 0; i < 100; ++i) scene->runAction(CallFunc::create([] {}));
+    director()->mainLoop(1.0f / 60);
+    director()->mainLoop(1.0f / 60);
+    nodes[0]->stopAllActions();
+    EXPECT_EQ(nodes[0]->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(nodes[1]->getNumberOfRunningActions(), 1u);
+
+    // Its actions gone, a node that runs again takes its turn after the others.
+    nodes[0]->runAction(mark('a'));
+    nodes[2]->runAction(mark('c'));
+    director()->mainLoop(1.0f / 60);
+    nodes[0]->stopAllActions();
+    nodes[0]->runAction(mark('a'));
+    log.clear();
+    director()->mainLoop(1.0f / 60);
+    EXPECT_EQ(log, "bca");
+}
 }  // namespace
