@@ -1,11 +1,33 @@
 #include "engine/actions/ActionEase.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/base/Log.h"
 
 namespace engine {
+
+namespace {
+// Eased actions of one duration see the same times at every frame, and a
+// battle runs thousands of them: the powers are looked up again, not worked
+// out again. The same inputs give the same bits either way.
+double easePow(double base, double exponent) {
+    struct Memo {
+        uint64_t base, exponent;
+        double value;
+        bool filled;
+    };
+    thread_local Memo memo[256] = {};
+    const uint64_t b = std::bit_cast<uint64_t>(base);
+    const uint64_t e = std::bit_cast<uint64_t>(exponent);
+    Memo& m = memo[((b ^ (e * 0x9E3779B97F4A7C15ull)) * 0x9E3779B97F4A7C15ull) >> 56];
+    if (m.filled && m.base == b && m.exponent == e) return m.value;
+    m = {b, e, std::pow(base, exponent), true};
+    return m.value;
+}
+}  // namespace
 
 bool ActionEase::init(ActionInterval* inner, float rate) {
     if (!inner) {
@@ -52,19 +74,19 @@ void ActionEase::update(float t) {
 
 EaseIn* EaseIn::create(ActionInterval* inner, float rate) { return createAndInit<EaseIn>(inner, rate); }
 
-double EaseIn::ease(double t) const { return std::pow(t, static_cast<double>(_rate)); }
+double EaseIn::ease(double t) const { return easePow(t, static_cast<double>(_rate)); }
 
 EaseOut* EaseOut::create(ActionInterval* inner, float rate) { return createAndInit<EaseOut>(inner, rate); }
 
-double EaseOut::ease(double t) const { return std::pow(t, 1.0 / static_cast<double>(_rate)); }
+double EaseOut::ease(double t) const { return easePow(t, 1.0 / static_cast<double>(_rate)); }
 
 EaseInOut* EaseInOut::create(ActionInterval* inner, float rate) { return createAndInit<EaseInOut>(inner, rate); }
 
 double EaseInOut::ease(double t) const {
     const double r = _rate;
     const double u = 2.0 * t;
-    if (u < 1.0) return 0.5 * std::pow(u, r);
-    return 1.0 - 0.5 * std::pow(2.0 - u, r);
+    if (u < 1.0) return 0.5 * easePow(u, r);
+    return 1.0 - 0.5 * easePow(2.0 - u, r);
 }
 
 }  // namespace engine

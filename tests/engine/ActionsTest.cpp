@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -398,6 +400,39 @@ TEST_F(ActionsTest, RepeatForeverCarriesOverAndRunsZeroLengthChildOncePerStep) {
     node->stopAllActions();
     stepFrames(2);
     EXPECT_EQ(fired, 127);
+}
+
+// Many eased actions at once, with many rates and many durations: every
+// position is the formula's own, to the bit.
+TEST_F(ActionsTest, ManyEasedActionsEachGetTheirOwnCurveExactly) {
+    struct Eased {
+        Node* node;
+        float rate, duration;
+        bool easeIn;
+    };
+    std::vector<Eased> all;
+    auto add = [&](float rate, float duration, bool easeIn) {
+        Node* n = addNode();
+        ActionInterval* move = MoveBy::create(duration, Vec2(1000, 0));
+        n->runAction(easeIn ? static_cast<ActionInterval*>(EaseIn::create(move, rate))
+                            : static_cast<ActionInterval*>(EaseOut::create(move, rate)));
+        all.push_back({n, rate, duration, easeIn});
+    };
+    for (int i = 0; i < 300; ++i) {
+        add(0.3f + 0.01f * static_cast<float>(i), 1.0f, false);  // one time, many rates
+        add(0.3f + 0.01f * static_cast<float>(i), 1.0f, true);
+        add(0.8f, 1.0f + 0.01f * static_cast<float>(i), false);  // one rate, many times
+    }
+    for (int k = 1; k < 8; ++k) {
+        stepFrames(1, 0.125f);
+        int wrong = 0;
+        for (const Eased& e : all) {
+            const double t = static_cast<float>(std::min(1.0, k * 0.125 / static_cast<double>(e.duration)));
+            const double power = e.easeIn ? static_cast<double>(e.rate) : 1.0 / static_cast<double>(e.rate);
+            if (e.node->getPositionX() != 1000.0f * static_cast<float>(std::pow(t, power))) ++wrong;
+        }
+        EXPECT_EQ(wrong, 0) << "after " << k << " steps";
+    }
 }
 
 TEST_F(ActionsTest, EaseCurvesFollowTheGivenFormulas) {
