@@ -314,17 +314,20 @@ void ActionComposite::update(float t) {
 }
 
 AMV_HOT_INLINE void ActionComposite::stepChild(FiniteTimeAction* child, float dt) {
-    switch (child->_stepKind) {
-    case StepKind::Delay:
-        static_cast<ActionInterval*>(child)->tickTime(dt);
-        return;
-    case StepKind::Interval: {
+    // Most steps are of a plain interval (a walk, a tint, a scale): asked first.
+    if (child->_stepKind == StepKind::Interval) {
         auto* interval = static_cast<ActionInterval*>(child);
         float t;
         // Such a class keeps the interval's own entry, which applies t.
         if (interval->tick(dt, t)) interval->update(t);
         return;
     }
+    switch (child->_stepKind) {
+    case StepKind::Delay:
+        static_cast<ActionInterval*>(child)->tickTime(dt);
+        return;
+    case StepKind::Interval:
+        break;
     case StepKind::Animate:
         static_cast<Animate*>(child)->Animate::step(dt);
         return;

@@ -336,7 +336,6 @@ void ActionManager::holdIfQuiet(Slot& slot, Action* action) {
     if (slot.canBeQuiet < 0) slot.canBeQuiet = action->canBeQuiet() ? 1 : 0;
     if (!slot.canBeQuiet) return;
     const Action* child = action->_runningChild;
-    if (child && child == slot.busyWith) return;
     const double quiet = action->quietTime(_grain);
     if (quiet <= kQuietMargin) {
         if (child && child->_stepKind == Action::StepKind::Interval) slot.busyWith = child;
@@ -392,7 +391,10 @@ inline void ActionManager::stepSlot(Action* action, size_t ei, size_t ai, Node* 
     } else if (!action->_removed) {
         // Unless it was stopped and run again meanwhile, in a slot of its own.
         Slot& slot = _entries[ei].slots[ai];
-        if (slot.action == action && slot.canBeQuiet) holdIfQuiet(slot, action);
+        // A sequence still stepping the interval that kept it busy stays so.
+        if (slot.action == action && slot.canBeQuiet &&
+            !(action->_runningChild && action->_runningChild == slot.busyWith))
+            holdIfQuiet(slot, action);
     }
     action->release();
 }
