@@ -76,17 +76,18 @@ void BattleBoard::toAttackAction(engine::Node*, Unit* attacker) {
 
     if (attacker->bodySprite) {
         attacker->bodySprite->setFlippedX(attacker->direction > 1);
-        std::vector<engine::FiniteTimeAction*> steps;
-        if (engine::Animate* swing = prepared(attacker, Unit::AnimAttack, Unit::kFrameDelay * f)) steps.push_back(swing);
+        engine::FiniteTimeAction* steps[3];
+        size_t n = 0;
+        if (engine::Animate* swing = prepared(attacker, Unit::AnimAttack, Unit::kFrameDelay * f)) steps[n++] = swing;
         const int c = attacker->classId;
-        if (c == 11 || c == 84) steps.push_back(engine::DelayTime::create(0.5f * f));
-        if (c == 13 || c == 69) steps.push_back(engine::DelayTime::create(1.0f * f));
+        if (c == 11 || c == 84) steps[n++] = engine::DelayTime::create(0.5f * f);
+        if (c == 13 || c == 69) steps[n++] = engine::DelayTime::create(1.0f * f);
         RefPtr<Unit> held(attacker);
-        steps.push_back(engine::CallFunc::create([this, held] {
+        steps[n++] = engine::CallFunc::create([this, held] {
             toIdleAction(held.get(), held.get());
             attackEnd(held.get(), held.get());
-        }));
-        attacker->bodySprite->runAction(engine::Sequence::createWithVector(steps));
+        });
+        attacker->bodySprite->runAction(engine::Sequence::createWithList(steps, n));
     }
 
     const Delivery delivery = deliveryOf(attacker->classId);
@@ -128,22 +129,23 @@ void BattleBoard::toAttackTurretAction(engine::Node*, Unit* turret) {
     constexpr int kSetOfFacing[8] = {0, 1, 2, 3, 4, 3, 2, 1};
     const int dir = turret->direction;
     RefPtr<Unit> held(turret);
-    std::vector<engine::FiniteTimeAction*> steps;
+    engine::FiniteTimeAction* steps[2];
+    size_t n = 0;
     if (turret->bodySprite && dir >= 0 && dir < 8) {
         turret->bodySprite->setFlippedX(dir > 4);
         if (engine::Animation* shot = turret->turretAnims[Unit::kTurretAnimCount / 2 + kSetOfFacing[dir]]) {
             shot->setDelayPerUnit(Unit::kFrameDelay * f);
-            steps.push_back(engine::Animate::create(shot));
+            steps[n++] = engine::Animate::create(shot);
         }
     }
-    steps.push_back(engine::CallFunc::create([this, held] {
+    steps[n++] = engine::CallFunc::create([this, held] {
         Unit* t = held.get();
         toIdleTurretAction(t, t);
         drawBolt(t, t);
         attackEnd(t, t);
-    }));
+    });
     engine::Node* runner = turret->bodySprite ? static_cast<engine::Node*>(turret->bodySprite) : turret;
-    runner->runAction(engine::Sequence::createWithVector(steps));
+    runner->runAction(engine::Sequence::createWithList(steps, n));
     turret->frameCounter = 0;
 }
 
