@@ -62,6 +62,63 @@ Delivery deliveryOf(int classId) {
     }
 }
 
+// The attack's two timed calls: its end on the body, and its hit after the
+// delay. A closure holding the units would take a heap block per attack; as
+// actions of their own they hold them in place, until the action goes.
+class AttackCall final : public engine::ActionInstant {
+public:
+    enum class Call { End, Hit };
+
+    static AttackCall* end(BattleBoard* board, Unit* attacker) {
+        return engine::createAndInit<AttackCall>(Call::End, board, attacker, nullptr, 0, Delivery::Strike);
+    }
+    static AttackCall* hit(BattleBoard* board, Unit* attacker, Unit* target, int skill, Delivery delivery) {
+        return engine::createAndInit<AttackCall>(Call::Hit, board, attacker, target, skill, delivery);
+    }
+
+    bool init(Call call, BattleBoard* board, Unit* attacker, Unit* target, int skill, Delivery delivery) {
+        _call = call;
+        _board = board;
+        _attacker = RefPtr<Unit>(attacker);
+        _heldTarget = RefPtr<Unit>(target);
+        _skill = skill;
+        _delivery = delivery;
+        return true;
+    }
+
+    void update(float) override {
+        if (!_target) return;
+        // The call may stop and release this very action.
+        RefPtr<AttackCall> hold(this);
+        Unit* a = _attacker.get();
+        if (_call == Call::End) {
+            _board->toIdleAction(a, a);
+            _board->attackEnd(a, a);
+            return;
+        }
+        switch (_delivery) {
+        case Delivery::Arrow: _board->drawArrow(a, a); break;
+        case Delivery::Bolt: _board->drawBolt(a, a); break;
+        case Delivery::Bullet: _board->drawBullet(a, a); break;
+        case Delivery::Bottle: _board->drawBottle(a, a); break;
+        case Delivery::FireBall: _board->drawFireBall(a, a); break;
+        case Delivery::Sunken: _board->drawSunken(a, a); break;
+        case Delivery::EnergyBall: _board->drawEnergyBall(a, a); break;
+        case Delivery::ThreeBalls: _board->drawEnergyThreeBall(a, a); break;
+        case Delivery::Slug: _board->drawCannonSlug(a, 0); break;
+        case Delivery::Strike: _board->attackImpact(a, _heldTarget.get(), _skill); break;
+        }
+    }
+
+private:
+    Call _call = Call::End;
+    BattleBoard* _board = nullptr;
+    RefPtr<Unit> _attacker;
+    RefPtr<Unit> _heldTarget;
+    int _skill = 0;
+    Delivery _delivery = Delivery::Strike;
+};
+
 }  // namespace
 
 // --- attack starts ----------------------------------------------------------------
@@ -82,11 +139,7 @@ void BattleBoard::toAttackAction(engine::Node*, Unit* attacker) {
         const int c = attacker->classId;
         if (c == 11 || c == 84) steps[n++] = engine::DelayTime::create(0.5f * f);
         if (c == 13 || c == 69) steps[n++] = engine::DelayTime::create(1.0f * f);
-        RefPtr<Unit> held(attacker);
-        steps[n++] = engine::CallFunc::create([this, held] {
-            toIdleAction(held.get(), held.get());
-            attackEnd(held.get(), held.get());
-        });
+        steps[n++] = AttackCall::end(this, attacker);
         attacker->bodySprite->runAction(engine::Sequence::createWithList(steps, n));
     }
 
@@ -95,27 +148,8 @@ void BattleBoard::toAttackAction(engine::Node*, Unit* attacker) {
                             ? 0.4f * f
                             : 0.3f * f;
     // The hit holds both units until it fires.
-    RefPtr<Unit> holdAttacker(attacker);
-    RefPtr<Unit> holdTarget(attacker->target);
-    const int skill = attacker->currentSkill;
     attacker->runAction(engine::Sequence::create(
-        engine::DelayTime::create(delay), engine::CallFunc::create([this, holdAttacker, holdTarget, skill, delivery] {
-            Unit* a = holdAttacker.get();
-            switch (delivery) {
-            case Delivery::Arrow: drawArrow(a, a); break;
-            case Delivery::Bolt: drawBolt(a, a); break;
-            case Delivery::Bullet: drawBullet(a, a); break;
-            case Delivery::Bottle: drawBottle(a, a); break;
-            case Delivery::FireBall: drawFireBall(a, a); break;
-            case Delivery::Sunken: drawSunken(a, a); break;
-            case Delivery::EnergyBall: drawEnergyBall(a, a); break;
-            case Delivery::ThreeBalls: drawEnergyThreeBall(a, a); break;
-            case Delivery::Slug: drawCannonSlug(a, 0); break;
-            case Delivery::Strike:
-                attackImpact(a, holdTarget.get(), skill);
-                break;
-            }
-        })));
+        engine::DelayTime::create(delay), AttackCall::hit(this, attacker, attacker->target, attacker->currentSkill, delivery)));
     attacker->frameCounter = 0;
 }
 

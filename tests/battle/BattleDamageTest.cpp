@@ -185,5 +185,27 @@ TEST_F(DamageTest, AttackImpactClassEffectsAndTheCriticalDraw) {
     board->attackImpact(attacker, nullptr, 0);
 }
 
+// The attack's two timed calls hold the units until they fire, then let go: a
+// target taken off the board meanwhile is still there for the hit to look at.
+TEST_F(DamageTest, TheAttacksCallsHoldBothUnitsUntilTheyFire) {
+    engine::RefPtr<Unit> watchAttacker(attacker);
+    engine::RefPtr<Unit> watchTarget(target);
+    attacker->bodySprite->stopAllActions();  // its entrance holds it too
+    stepFrames(1);                           // and the pool, until the frame ends
+    const auto attackerAlone = attacker->getReferenceCount();
+    attacker->target = target;
+    board->toAttackAction(attacker, attacker);
+    EXPECT_GT(attacker->getReferenceCount(), attackerAlone);
+    board->removeUnit(target);
+    const auto targetPending = target->getReferenceCount();
+    EXPECT_GT(targetPending, 1u) << "nothing but the test holds the target of a pending hit";
+    const int hp = target->hp;
+    stepSeconds(2.0f);
+    EXPECT_EQ(target->hp, hp);  // off the board: the hit finds nothing to hurt
+    EXPECT_EQ(target->getReferenceCount(), 1u);
+    EXPECT_EQ(attacker->getReferenceCount(), attackerAlone);
+    EXPECT_EQ(attacker->actionState, ActionIdle);
+}
+
 }  // namespace
 }  // namespace fight_test
