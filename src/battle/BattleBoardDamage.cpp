@@ -30,6 +30,18 @@ bool isMagicalHit(const Unit* attacker, int skill) {
     return (attacker->magicNormalAttack == 1 && skill < 1) || (attacker->magicSkillAttack == 1 && skill > 0);
 }
 
+// The buff types a unit carries, a bit each, as isBuffCheckUnit answers them one
+// walk at a time: the defence asks five of them of the same two units.
+unsigned buffBitsOf(const Unit* u) {
+    unsigned bits = 0;
+    if (!fighter(u)) return bits;
+    for (const BuffObj* b : u->buffs)
+        if (b->buffType > 0 && b->buffType < 32) bits |= 1u << b->buffType;
+    return bits;
+}
+
+bool carries(unsigned bits, int buffType) { return (bits >> buffType) & 1u; }
+
 int facingAnimation(const Unit* u) { return u->direction == 0 || u->direction == 3 ? 0 : 1; }
 
 engine::Animation* bodyAnimationOf(Unit* u, int kind) {
@@ -373,20 +385,21 @@ int BattleBoard::defSubDamage(Unit* attacker, Unit* target, int damage) {
             return 1;
         }
     }
-    if (isBuffCheckUnit(attacker, BuffBlind) && random.randInt(0, 3) == 0) return 1;
+    const unsigned attackerBuffs = buffBitsOf(attacker);
+    if (carries(attackerBuffs, BuffBlind) && random.randInt(0, 3) == 0) return 1;
 
     float r = static_cast<float>(damage);
-    if (isBuffCheckUnit(attacker, BuffAttUp)) r *= 2.0f;
-    if (isBuffCheckUnit(target, BuffDefUp)) d *= 2.5f;
+    if (carries(attackerBuffs, BuffAttUp)) r *= 2.0f;
+    if (carries(buffBitsOf(target), BuffDefUp)) d *= 2.5f;
     if (attacker->mounted) r *= 2.0f;
     if (target->mounted) d *= 3.0f;
     if (attacker->team == TeamPlayer) {
         const int step = attacker->damageStep;
         r *= (step >= 1 && step <= 5) ? teamDamageFactors[static_cast<size_t>(step - 1)] : 1.0f;
     }
-    const bool ignCastle = isBuffCheckUnit(attacker, BuffIgnCastle);
+    const bool ignCastle = carries(attackerBuffs, BuffIgnCastle);
     if (target->classId <= 300 || ignCastle) {
-        const bool ignoresDefence = (isBuffCheckUnit(attacker, BuffIgnDef) && attacker->trait == TraitIgnoreDefence &&
+        const bool ignoresDefence = (carries(attackerBuffs, BuffIgnDef) && attacker->trait == TraitIgnoreDefence &&
                                      attacker->currentSkill > 0) ||
                                     Unit::isGiantBoss(attacker->classId);
         if (!ignoresDefence) {
