@@ -418,7 +418,6 @@ void BattleBoard::actionDoingProcess(Unit* u) {
             if (!t) return;
         }
         const float d = trueDistance(u->getOriginPosition(), t->getOriginPosition());
-        const float m = onPlain(u) ? minimumRange(u) : 0.0f;
         if (u->classId == ClassTurret) {
             if (d <= static_cast<float>(u->range) * kNear && u->frameCounter >= (15 - u->speed) * 6) {
                 u->aiPhase = 3;
@@ -426,16 +425,21 @@ void BattleBoard::actionDoingProcess(Unit* u) {
             }
             return;
         }
-        const int k = u->classId == 11 ? 70 : 15 - u->speed;
-        // The overlap search is the dear test: it comes after the interval's.
-        if (t->classId < ClassBlank && d <= getAttackRange(u) && d >= m &&
-            static_cast<float>(u->frameCounter) >= static_cast<float>(k) * f && !isUnitAtCurUnit(u) &&
-            !isBuffCheckUnit(u, BuffDontAtt) && !frozen(t)) {
-            u->aiPhase = 3;
-            toAttackAction(u, u);
-            return;
+        // Most askers are still walking up, out of reach: reach first, the
+        // rest only within it, the overlap search (the dear test) after the
+        // interval's.
+        if (t->classId < ClassBlank && d <= getAttackRange(u)) {
+            const float m = onPlain(u) ? minimumRange(u) : 0.0f;
+            const int k = u->classId == 11 ? 70 : 15 - u->speed;
+            if (d >= m && static_cast<float>(u->frameCounter) >= static_cast<float>(k) * f && !isUnitAtCurUnit(u) &&
+                !isBuffCheckUnit(u, BuffDontAtt) && !frozen(t)) {
+                u->aiPhase = 3;
+                toAttackAction(u, u);
+                return;
+            }
         }
-        walkOrRescan(u);
+        // Only an idle unit starts a walk.
+        if (u->actionState == ActionIdle) walkOrRescan(u);
         return;
     }
     if (proc == kRetreat) {
@@ -474,7 +478,7 @@ void BattleBoard::actionDoingProcess(Unit* u) {
                       static_cast<float>(u->frameCounter) >= static_cast<float>((15 - u->speed) * 4) * f &&
                       !isUnitAtCurUnit(u) && !isBuffCheckUnit(u, BuffDontAtt) && skillSearchTarget(u);
     if (!cast) {
-        walkOrRescan(u);
+        if (u->actionState == ActionIdle) walkOrRescan(u);
         return;
     }
     if (u->team == TeamPlayer) {
