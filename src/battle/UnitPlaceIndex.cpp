@@ -18,12 +18,19 @@ void UnitPlaceIndex::reread(const engine::RefVector<Unit>& units) {
     for (size_t i = 0; i < n; ++i) {
         const Unit* u = units[i];
         if (u->lastMove() <= readAt) continue;
-        if (_entries[i].unit != u) {
+        Entry& e = _entries[i];
+        if (e.unit != u) {
             // Not the list it seemed: read it whole.
             readWhole(units);
             return;
         }
-        refile(i, u);
+        // Refiled here rather than by a call: some forty walkers a frame.
+        e.x = u->getPosition().x;
+        e.y = u->getOriginPosition().y;
+        const int slot = slotOf(e.y);
+        if (slot == e.slot) continue;
+        unlink(i);
+        link(i, slot);
     }
 }
 
@@ -45,16 +52,6 @@ void UnitPlaceIndex::readWhole(const engine::RefVector<Unit>& units) {
         e.next = head;
         head = static_cast<int>(i);
     }
-}
-
-void UnitPlaceIndex::refile(size_t i, const Unit* unit) {
-    Entry& e = _entries[i];
-    e.x = unit->getPosition().x;
-    e.y = unit->getOriginPosition().y;
-    const int slot = slotOf(e.y);
-    if (slot == e.slot) return;
-    unlink(i);
-    link(i, slot);
 }
 
 void UnitPlaceIndex::unlink(size_t i) {

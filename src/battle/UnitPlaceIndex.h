@@ -116,8 +116,6 @@ private:
     }
     void reread(const engine::RefVector<Unit>& units);
     void readWhole(const engine::RefVector<Unit>& units);
-    // Entry i takes its unit's place again and moves to its new slot.
-    void refile(size_t i, const Unit* unit);
     void unlink(size_t i);
     void link(size_t i, int slot);
     static int slotOf(float y) { return std::isfinite(y) ? bandOf(y) & (kSlots - 1) : -1; }
