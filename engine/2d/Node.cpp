@@ -60,7 +60,8 @@ Node::~Node() {
     }
 }
 
-void Node::setContentSize(const Size& s) {
+// Also NaN sides come here, and are kept as they are.
+void Node::clampContentSize(const Size& s) {
     if (s.width < 0 || s.height < 0) {
         logError("Node::setContentSize: negative size clamped to 0");
         _contentSize = Size(std::max(0.0f, s.width), std::max(0.0f, s.height));

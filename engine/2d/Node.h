@@ -46,7 +46,7 @@ public:
     void setIgnoreAnchorPointForPosition(bool ignore) { _ignoreAnchor = ignore; }
     bool isIgnoreAnchorPointForPosition() const { return _ignoreAnchor; }
 
-    virtual void setContentSize(const Size& s);
+    virtual void setContentSize(const Size& s) { applyContentSize(s); }
     const Size& getContentSize() const { return _contentSize; }
 
     virtual void setScale(float s) { _scaleX = _scaleY = s; }
@@ -208,6 +208,15 @@ public:
     Node();
 
 protected:
+    // The non-virtual body of setContentSize: a sprite shows a frame a
+    // million times a battle, and a size that is not negative is just kept.
+    void applyContentSize(const Size& s) {
+        if (s.width >= 0 && s.height >= 0) [[likely]]
+            _contentSize = s;
+        else
+            clampContentSize(s);
+    }
+    void clampContentSize(const Size& s);
     void insertChild(Node* child, int z);
     // Children added or re-ordered since the last read wait here; every read of
     // the list merges them in first, so the order seen is always (z, arrival).

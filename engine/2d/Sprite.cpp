@@ -124,7 +124,7 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
     setTexture(frame->getTexture());
     _rect = frame->getRect();
     _rectRotated = frame->isRotated();
-    setContentSize(frame->getOriginalSize());
+    applyContentSize(frame->getOriginalSize());
 }
 
 void Sprite::setSpriteFrame(const std::string& frameName) {

@@ -43,6 +43,9 @@ public:
 
     Texture* getTexture() const { return _texture; }
 
+    // Final, so that showing a frame sets the size without a virtual call.
+    void setContentSize(const Size& s) final { applyContentSize(s); }
+
     // The part of the texture shown. The content size becomes the rectangle's
     // size and the anchor stays normalised; a negative side is clamped to 0.
     virtual void setTextureRect(const Rect& rect);

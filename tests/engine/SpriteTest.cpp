@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <string>
+#include <utility>
 
 #include "engine/2d/Scene.h"
 #include "engine/2d/Sprite.h"
@@ -55,6 +59,48 @@ TEST_F(SpriteTest, TextureRectSetsTheContentSizeAndClampsNegativeSides) {
         EXPECT_EQ(engine::Log::count(engine::LogLevel::Error), c.error ? 1u : 0u);
     }
     expectErrorLog("Sprite::setTextureRect: negative size");
+}
+
+// Sprites take their size on a path of their own; plain nodes and sprites,
+// called directly or as nodes, keep and clamp sizes alike.
+TEST_F(SpriteTest, ContentSizeKeepsSidesThatAreNotNegativeAndClampsTheOthers) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        Size given;
+        Size kept;
+        bool error;
+    };
+    const Case cases[] = {
+        {Size(40, 30), Size(40, 30), false},
+        {Size(0, 0), Size(0, 0), false},
+        {Size(-0.5f, 30), Size(0, 30), true},
+        {Size(40, -2), Size(40, 0), true},
+        {Size(-1, -1), Size(0, 0), true},
+        {Size(nan, 30), Size(nan, 30), false},  // kept as given: only a negative side is a fault
+    };
+    auto same = [](const Size& a, const Size& b) {
+        auto eq = [](float x, float y) { return (std::isnan(x) && std::isnan(y)) || x == y; };
+        return eq(a.width, b.width) && eq(a.height, b.height);
+    };
+    RefPtr<engine::Node> node(engine::Node::create());
+    RefPtr<Sprite> sprite(Sprite::create());
+    engine::Node* spriteAsNode = sprite.get();
+    const std::pair<const char*, std::function<const Size&(const Size&)>> ways[] = {
+        {"node", [&](const Size& s) -> const Size& { node->setContentSize(s); return node->getContentSize(); }},
+        {"sprite", [&](const Size& s) -> const Size& { sprite->setContentSize(s); return sprite->getContentSize(); }},
+        {"sprite as node",
+         [&](const Size& s) -> const Size& { spriteAsNode->setContentSize(s); return sprite->getContentSize(); }},
+    };
+    for (const auto& [way, set] : ways) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << way << " " << c.given.width << "x" << c.given.height);
+            engine::Log::clear();
+            const Size got = set(c.given);
+            EXPECT_TRUE(same(got, c.kept)) << got.width << "x" << got.height;
+            EXPECT_EQ(engine::Log::count(engine::LogLevel::Error), c.error ? 1u : 0u);
+        }
+    }
+    expectErrorLog("Node::setContentSize: negative size");
 }
 
 TEST_F(SpriteTest, FileSpritesUseThePictureAndNeverAFrameOfTheSameName) {
