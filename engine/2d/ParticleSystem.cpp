@@ -38,9 +38,13 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
         double seconds = NAN;
         float life = 0.0f;
     };
-    static std::unordered_map<std::string, Parsed> cache;
+    using Cache = std::unordered_map<std::string, Parsed>;
+    static Cache cache;
+    // The entry asked for last: most systems of a battle are its hit spark.
+    static Cache::value_type* last = nullptr;
     const unsigned long long generation = FileAccess::shared().lookupGeneration();
-    auto hit = cache.try_emplace(plistFile).first;
+    Cache::value_type* hit = last && last->first == plistFile ? last : &*cache.try_emplace(plistFile).first;
+    last = hit;
     _file = &hit->first;
     Parsed& parsed = hit->second;
     if (!parsed.read || parsed.generation != generation) {

@@ -88,13 +88,18 @@ bool FileAccess::readKeepingMisses(const std::string& path, std::vector<unsigned
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     out.clear();
     auto kept = keptMisses_.find(path);
-    if (kept != keptMisses_.end() && kept->second == generation_) {
-        recordMiss(path);
+    if (kept != keptMisses_.end() && kept->second.generation == generation_) {
+        // As recordMiss, but a path noted since the last clear is in the record.
+        warnMiss(path);
+        if (kept->second.notedAt != recordClears_) {
+            noteMissing(path);
+            kept->second.notedAt = recordClears_;
+        }
         return false;
     }
     const Lookup found = fetch(path, &out);
     if (found == Lookup::Missing)
-        keptMisses_[path] = generation_;
+        keptMisses_[path] = KeptMiss{generation_, recordClears_};
     else if (kept != keptMisses_.end())
         keptMisses_.erase(kept);
     return found == Lookup::Read;
@@ -164,9 +169,11 @@ FileAccess::Lookup FileAccess::fetch(const std::string& path, std::vector<unsign
     return failed ? Lookup::Failed : Lookup::Missing;
 }
 
+void FileAccess::warnMiss(const std::string& path) { logWarning("FileAccess: file not found: %s", path.c_str()); }
+
 void FileAccess::recordMiss(const std::string& path) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    logWarning("FileAccess: file not found: %s", path.c_str());
+    warnMiss(path);
     noteMissing(path);
 }
 
@@ -309,6 +316,7 @@ void FileAccess::clearMissingFiles() {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     missing_.clear();
     missingSet_.clear();
+    ++recordClears_;
 }
 
 void FileAccess::reset() {
@@ -319,6 +327,7 @@ void FileAccess::reset() {
     writablePath_.clear();
     missing_.clear();
     missingSet_.clear();
+    ++recordClears_;
     keptMisses_.clear();
     ++generation_;
 }

@@ -84,6 +84,7 @@ private:
     void noteMissing(const std::string& path);
     // Logs and records a miss as a lookup that found nothing does.
     void recordMiss(const std::string& path);
+    static void warnMiss(const std::string& path);
 
     mutable std::recursive_mutex mutex_;
     std::vector<std::string> roots_;
@@ -93,8 +94,15 @@ private:
     std::string writablePath_;
     std::vector<std::string> missing_;
     std::unordered_set<std::string> missingSet_;  // the same paths, to test a repeat miss
-    // Paths no lookup found, with the generation then (readKeepingMisses).
-    std::unordered_map<std::string, unsigned long long> keptMisses_;
+    // Paths no lookup found (readKeepingMisses): the generation then, and the
+    // record's clear count when the path was last noted in it, so that a repeat
+    // miss notes it again only after the record was cleared.
+    struct KeptMiss {
+        unsigned long long generation;
+        unsigned long long notedAt;
+    };
+    std::unordered_map<std::string, KeptMiss> keptMisses_;
+    unsigned long long recordClears_ = 0;  // moves whenever missing_ is cleared
     // Read without the lock by caches on every creation; changed under it.
     std::atomic<unsigned long long> generation_ = 0;
 };
