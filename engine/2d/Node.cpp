@@ -502,20 +502,24 @@ bool Node::isVisibleInHierarchy() const {
 
 void Node::setRunningRecursive(bool running) { _running = running; }
 
+// A leaf (most nodes: effects) has nothing to sort, copy or walk.
 void Node::onEnter() {
     _running = true;
+    if (_children.empty()) return;
     sortChildren();
     std::vector<Node*> children = _children;
     for (Node* c : children) c->onEnter();
 }
 
 void Node::onEnterTransitionDidFinish() {
+    if (_children.empty()) return;
     sortChildren();
     std::vector<Node*> children = _children;
     for (Node* c : children) c->onEnterTransitionDidFinish();
 }
 
 void Node::onExitTransitionDidStart() {
+    if (_children.empty()) return;
     sortChildren();
     std::vector<Node*> children = _children;
     for (Node* c : children) c->onExitTransitionDidStart();
@@ -524,6 +528,7 @@ void Node::onExitTransitionDidStart() {
 void Node::onExit() {
     _running = false;
     if (Director* director = Director::peekInstance()) director->getActionManager()->nodeStopsRunning(this);
+    if (_children.empty()) return;
     sortChildren();
     std::vector<Node*> children = _children;
     for (Node* c : children) c->onExit();
@@ -532,6 +537,7 @@ void Node::onExit() {
 void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();
+    if (_children.empty()) return;
     sortChildren();
     std::vector<Node*> children = _children;
     for (Node* c : children) c->cleanup();
