@@ -189,8 +189,12 @@ void TextureCache::destroyInstance() {
 TextureCache::~TextureCache() { removeAllTextures(); }
 
 Texture* TextureCache::addImage(const std::string& path) {
+    if (_last && _last->first == path) return _last->second;
     auto found = _textures.find(path);
-    if (found != _textures.end()) return found->second;
+    if (found != _textures.end()) {
+        _last = &*found;
+        return found->second;
+    }
 
     auto* texture = new Texture();
     texture->_path = path;
@@ -217,7 +221,7 @@ Texture* TextureCache::addImage(const std::string& path) {
                        files.fullPath(path).c_str(), size.width, size.height);
         noteMissing(path);
     }
-    _textures[path] = texture;
+    _last = &*_textures.emplace(path, texture).first;
     return texture;
 }
 
@@ -231,6 +235,7 @@ void TextureCache::removeUnusedTextures() {
     for (auto it = _textures.begin(); it != _textures.end();) {
         if (it->second->getReferenceCount() == 1) {
             Texture* texture = it->second;
+            _last = nullptr;
             it = _textures.erase(it);
             texture->release();
         } else {
@@ -243,6 +248,7 @@ void TextureCache::removeTexture(Texture* texture) {
     if (!texture) return;
     for (auto it = _textures.begin(); it != _textures.end(); ++it) {
         if (it->second == texture) {
+            _last = nullptr;
             _textures.erase(it);
             texture->release();
             return;
@@ -252,6 +258,7 @@ void TextureCache::removeTexture(Texture* texture) {
 
 void TextureCache::removeAllTextures() {
     std::map<std::string, Texture*> textures;
+    _last = nullptr;
     textures.swap(_textures);
     for (auto& entry : textures) entry.second->release();
 }

@@ -130,6 +130,9 @@ private:
     void noteMissing(const std::string& path);
 
     std::map<std::string, Texture*> _textures;
+    // The entry added or found last: a battle asks for the same arrow picture
+    // tens of thousands of times. Every erase forgets it.
+    const std::pair<const std::string, Texture*>* _last = nullptr;
     PixelFormat _defaultFormat = PixelFormat::RGBA8888;
     std::vector<FormatSwitch> _switches;
     std::vector<std::string> _missing;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/2d/Sprite.h"
@@ -360,6 +361,36 @@ TEST_F(SpriteFrameCacheTest, RemoveUnusedKeepsWhatSpritesAndFramesStillHold) {
     engine::AutoreleasePool::drain();
     textures().removeUnusedTextures();
     EXPECT_EQ(textures().getTextureCount(), 0u);
+}
+
+// The cache answers a repeat of the last path at once; a removal of any kind
+// must make the next request for that path a new texture listed in the cache.
+TEST_F(SpriteFrameCacheTest, APictureAskedForAgainAfterItsRemovalIsMadeAndListedAnew) {
+    writePng("ui/arrowSpr.png", 60, 20);
+    const std::pair<const char*, std::function<void(Texture*)>> removals[] = {
+        {"unused", [](Texture*) { textures().removeUnusedTextures(); }},
+        {"by texture", [](Texture* t) { textures().removeTexture(t); }},
+        {"all", [](Texture*) { textures().removeAllTextures(); }},
+        {"reset", [](Texture*) { textures().reset(); }},
+    };
+    for (const auto& [how, remove] : removals) {
+        SCOPED_TRACE(how);
+        Texture* first = textures().addImage("ui/arrowSpr.png");
+        ASSERT_EQ(textures().addImage("ui/arrowSpr.png"), first);  // the repeat
+        remove(first);
+        ASSERT_EQ(textures().getTextureForKey("ui/arrowSpr.png"), nullptr);
+        Texture* again = textures().addImage("ui/arrowSpr.png");
+        EXPECT_EQ(textures().getTextureForKey("ui/arrowSpr.png"), again);
+        EXPECT_EQ(textures().getTextureCount(), 1u);
+        EXPECT_EQ(again->getPath(), "ui/arrowSpr.png");
+        EXPECT_EQ(again->getContentSize(), Size(60, 20));
+        // Another path in between, then the first again: both listed, each itself.
+        Texture* other = textures().addImage("ui/other.png");
+        EXPECT_EQ(textures().addImage("ui/arrowSpr.png"), again);
+        EXPECT_EQ(textures().addImage("ui/other.png"), other);
+        EXPECT_EQ(textures().getTextureCount(), 2u);
+        textures().removeAllTextures();
+    }
 }
 
 // Lists of frames kept by name elsewhere (each unit class's runs) are good
