@@ -562,7 +562,15 @@ private:
     Unit* nearestWhere(Unit* s, const std::vector<Unit*>& pool, Accept accept, bool farthest = false) const;
     // The units a search of s walks: its side, or every other, in board order.
     // Rebuilt whenever units join or leave, or a side changes (unitsChanged).
-    const std::vector<Unit*>& searchPool(const Unit* s, bool allies) const;
+    const std::vector<Unit*>& searchPool(const Unit* s, bool allies) const {
+        // Inline: every search row asks it; the lists are mostly standing.
+        const size_t count = units.size();
+        const int lastSerial = count ? units[count - 1]->serial : 0;
+        if (listsEpoch != searchEpoch || count != listsCount || lastSerial != listsLastSerial) refreshSearchLists();
+        if (s->team == TeamPlayer) return searchLists[allies ? 0 : 2];
+        if (s->team == TeamEnemy) return searchLists[allies ? 1 : 3];
+        return searchLists[4];
+    }
     void refreshSearchLists() const;
     mutable std::array<std::vector<Unit*>, 5> searchLists;  // team 1, team 2, not 1, not 2, all
     mutable std::vector<int> listsTeams;  // the teams of the "all" list when it was built
@@ -578,6 +586,8 @@ private:
         return aggroCache;
     }
     void readAggroCandidates(size_t count, int lastSerial) const;
+    // getAggroTarget, without the call when no unit draws aggro.
+    Unit* aggroTargetOf(Unit* s) const { return aggroCandidates().empty() ? nullptr : getAggroTarget(s); }
     mutable std::vector<Unit*> aggroCache;
     mutable size_t aggroCount = static_cast<size_t>(-1);
     mutable int aggroLastSerial = -1;

@@ -118,13 +118,6 @@ void BattleBoard::refreshSearchLists() const {
     }
 }
 
-const std::vector<Unit*>& BattleBoard::searchPool(const Unit* s, bool allies) const {
-    refreshSearchLists();
-    if (s->team == TeamPlayer) return searchLists[allies ? 0 : 2];
-    if (s->team == TeamEnemy) return searchLists[allies ? 1 : 3];
-    return searchLists[4];
-}
-
 void BattleBoard::unitsChanged() { ++searchEpoch; }
 
 template <class Accept>
@@ -145,7 +138,7 @@ Unit* BattleBoard::nearestWhere(Unit* s, const std::vector<Unit*>& pool, Accept 
 
 Unit* BattleBoard::getNearTarget(Unit* s, bool allies) {
     if (!present(s) || s->classId > 600) return nullptr;
-    if (Unit* aggro = getAggroTarget(s)) return aggro;
+    if (Unit* aggro = aggroTargetOf(s)) return aggro;
     return nearestWhere(s, searchPool(s, allies), [&](const Unit* u) { return isEligible(s, u, allies); });
 }
 
@@ -154,7 +147,7 @@ Unit* BattleBoard::getTargetByCondition(Unit* s, int code) {
     auto eligible = [this, s](bool allies) { return [this, s, allies](const Unit* u) { return isEligible(s, u, allies); }; };
 
     if (code >= 10101 && code <= 10107 && code != 10104) {
-        if (Unit* aggro = getAggroTarget(s)) return aggro;
+        if (Unit* aggro = aggroTargetOf(s)) return aggro;
         const bool allies = code >= 10105;
         const int kind = (code - 10101) % 4;  // 0 random, 1 nearest, 2 farthest
         if (kind == 1) return nearestWhere(s, searchPool(s, allies), eligible(allies));
