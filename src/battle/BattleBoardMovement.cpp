@@ -1,5 +1,8 @@
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -420,6 +423,38 @@ struct Occupancy {
     // The spot that blocked the last question: the next spot asked lies a
     // step away, and is mostly blocked by the same walker.
     size_t lastBlocker = 0;
+    // The answers for the points asked already, by their exact bits: a third
+    // of the points the search asks it asked before (a taken spot and the
+    // steps around it), and nothing moves meanwhile. -1: not asked yet.
+    struct Known {
+        std::uint32_t x = 0, y = 0;
+        std::uint32_t search = 0;  // the search it belongs to
+        signed char walkable = -1, blocked = -1;
+    };
+    static constexpr size_t kKnownSlots = 128;
+    std::array<Known, kKnownSlots> known{};
+    std::uint32_t search = 0;
+    void newSearch() {
+        if (++search == 0) {
+            known.fill(Known{});
+            search = 1;
+        }
+    }
+    // The entry of p, new when p was not asked yet in this search; null when full.
+    Known* find(const Vec2& p) {
+        const std::uint32_t x = std::bit_cast<std::uint32_t>(p.x);
+        const std::uint32_t y = std::bit_cast<std::uint32_t>(p.y);
+        const size_t h = ((x * 0x9E3779B1u) ^ (y * 0x85EBCA77u)) >> 25;
+        for (size_t i = 0; i < kKnownSlots; ++i) {
+            Known& k = known[(h + i) & (kKnownSlots - 1)];
+            if (k.search != search) {
+                k = {x, y, search, -1, -1};
+                return &k;
+            }
+            if (k.x == x && k.y == y) return &k;
+        }
+        return nullptr;
+    }
 };
 Occupancy* gOccupancy = nullptr;
 
@@ -435,6 +470,7 @@ public:
         o.board = board;
         o.spots.clear();
         o.lastBlocker = 0;
+        o.newSearch();
         // The same tests as getExistUnitAtCurPosition, less the spot's own. A
         // unit whose place is not finite blocks no finite spot.
         places.forEachNear(at.x, at.y, reach.x, reach.y, [&](Unit* u, float x, float originY) {
@@ -521,7 +557,22 @@ Vec2 BattleBoard::resultGoalPos(Unit* unit) {
 }
 
 Vec2 BattleBoard::bestEmptyPostion(const Vec2& from, const Vec2& goal, MapTile* tile, int depth) {
-    if (!isExistUnitAndObjAtCurPosition(goal) && isWalkable(goal)) return goal;
+    // Within a goal search each point is asked once.
+    Occupancy* o = gOccupancy && gOccupancy->board == this ? gOccupancy : nullptr;
+    const auto walkable = [&](const Vec2& p, Occupancy::Known* k) {
+        if (!k) return isWalkable(p);
+        if (k->walkable < 0) k->walkable = isWalkable(p) ? 1 : 0;
+        return k->walkable > 0;
+    };
+    const auto blocked = [&](const Vec2& p, Occupancy::Known* k) {
+        if (!k) return isExistUnitAndObjAtCurPosition(p);
+        if (k->blocked < 0) k->blocked = isExistUnitAndObjAtCurPosition(p) ? 1 : 0;
+        return k->blocked > 0;
+    };
+    {
+        Occupancy::Known* k = o ? o->find(goal) : nullptr;
+        if (!blocked(goal, k) && walkable(goal, k)) return goal;
+    }
     if (!tile || depth <= 0) return getBestNearTilePos(goal);
 
     DirectionCodes codes = directionCodes(tile);
@@ -532,8 +583,9 @@ Vec2 BattleBoard::bestEmptyPostion(const Vec2& from, const Vec2& goal, MapTile* 
     size_t takenCount = 0;
     for (size_t i = 0; i < codes.count; ++i) {
         const Vec2 candidate = goal + kCodeSteps[codes.code[i]];
-        if (!isWalkable(candidate)) continue;
-        if (!isExistUnitAndObjAtCurPosition(candidate)) return candidate;
+        Occupancy::Known* k = o ? o->find(candidate) : nullptr;
+        if (!walkable(candidate, k)) continue;
+        if (!blocked(candidate, k)) return candidate;
         taken[takenCount++] = candidate;
     }
     if (takenCount == 0) {

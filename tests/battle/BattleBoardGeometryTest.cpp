@@ -453,6 +453,42 @@ TEST_F(BoardTest, GoalSearchFollowsWalkersThatMovedSinceTheLastSearch) {
     EXPECT_GT(moved, 100u);
 }
 
+// The same step from the same place, again and again, while the crowd at its
+// end comes and goes: a search asks the same points as the one before, and
+// must answer them from the crowd as it stands now.
+TEST_F(BoardTest, GoalSearchOfTheSameStepFollowsTheCrowdFromSearchToSearch) {
+    ASSERT_TRUE(quietBoard());
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> dx(-45.0f, 45.0f), crowdY(-30.0f, 30.0f);
+    // The step ends on the middle of tile (9, 4).
+    Unit* walker = putAt(1, TeamPlayer, centreOf(9, 4) - Vec2(180.0f, 0.0f));
+    Unit* target = putAt(1, TeamEnemy, centreOf(9, 4) + Vec2(420.0f, 0.0f));
+    ASSERT_TRUE(walker && target);
+    walker->macroProcesses[0] = 20103;
+    walker->ruleIndex = 0;
+    walker->target = target;
+    const Vec2 q = walker->getPosition() + Vec2(180.0f, 0.0f);
+    const Vec2 away = centreOf(3, 9);
+    std::vector<Unit*> crowd;
+    for (int i = 0; i < 16; ++i) crowd.push_back(putAt(1, i % 2 ? TeamPlayer : TeamEnemy, away));
+    size_t free = 0, moved = 0;
+    for (int round = 0; round < 240; ++round) {
+        // In turn: everyone off, a thin crowd, a thick one on the step's end,
+        // and one just below it, which blocks it but not the spot 6 above.
+        const int kind = round % 4;
+        const unsigned stay = kind == 1 ? 3u : 1u;
+        for (Unit* u : crowd)
+            u->setPosition((kind == 1 || kind == 2) && rng() % stay == 0 ? q + Vec2(dx(rng), crowdY(rng))
+                                                                         : away + Vec2(dx(rng), 0.0f));
+        if (kind == 3) crowd[round % crowd.size()]->setPosition(q - Vec2(0.0f, 5.0f));
+        const GoalBothWays r = goalBothWays(*board, walker);
+        EXPECT_EQ(r.goal, r.expected) << "round " << round;
+        (r.goal == r.q ? free : moved) += 1;
+    }
+    EXPECT_GT(free, 40u);
+    EXPECT_GT(moved, 50u);
+}
+
 TEST_F(BoardTest, EveryCandidateTakenRecursesThreeLevelsThenTakesTheTile) {
     ASSERT_TRUE(quietBoard());
     const Vec2 goal = centreOf(8, 5);
