@@ -21,6 +21,8 @@ struct FontRecord {
     // keep their font's name here); forgetting only clears the checks.
     std::map<std::string, FontState> fonts;
     std::vector<std::string> missing;
+    // The entry asked for last: damage numbers all name the same font.
+    std::pair<const std::string, FontState>* last = nullptr;
 };
 
 FontRecord& fonts() {
@@ -36,7 +38,8 @@ const std::string& noFont() {
 // Each font file is looked up once; a miss is logged once. Gives the kept name.
 const std::string& checkFont(const std::string& file, bool& available) {
     FontRecord& record = fonts();
-    auto entry = record.fonts.try_emplace(file).first;
+    auto* entry = record.last && record.last->first == file ? record.last : &*record.fonts.try_emplace(file).first;
+    record.last = entry;
     FontState& state = entry->second;
     if (!state.checked) {
         state.checked = true;
@@ -87,6 +90,7 @@ bool Label::initWithTTF(const std::string& text, const std::string& fontFile, fl
                         const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
     if (!Node::init()) return false;
     _text = text;
+    textChanged();
     if (fontSize < 0) {
         logError("Label: negative font size %g for \"%s\" clamped to 0", fontSize, text.c_str());
         fontSize = 0;
@@ -101,6 +105,7 @@ bool Label::initWithTTF(const std::string& text, const std::string& fontFile, fl
 
 void Label::setString(const std::string& text) {
     _text = text;
+    textChanged();
     updateContentSize();
 }
 
@@ -132,10 +137,10 @@ void Label::setDimensions(float width, float height) {
     updateContentSize();
 }
 
-Size Label::estimateSize(const std::string& text, float fontSize, int outlineWidth) {
-    float outline = 2.0f * static_cast<float>(std::max(0, outlineWidth));
-    float widest = 0.0f;
-    int lines = 0;
+Label::TextExtent Label::measureText(const std::string& text, float fontSize) {
+    TextExtent extent;
+    float& widest = extent.widest;
+    int& lines = extent.lines;
     // Plain ASCII (every damage number) needs no decoding: one byte, one
     // half-width character, summed in the same order.
     if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
@@ -151,7 +156,7 @@ Size Label::estimateSize(const std::string& text, float fontSize, int outlineWid
         }
         widest = std::max(widest, width);
         ++lines;
-        return Size(widest + outline, static_cast<float>(lines) * 1.25f * fontSize + outline);
+        return extent;
     }
     size_t start = 0;
     while (true) {
@@ -164,13 +169,26 @@ Size Label::estimateSize(const std::string& text, float fontSize, int outlineWid
         if (end == std::string::npos) break;
         start = end + 1;
     }
-    return Size(widest + outline, static_cast<float>(lines) * 1.25f * fontSize + outline);
+    return extent;
+}
+
+Size Label::sizeOf(const TextExtent& extent, float fontSize, int outlineWidth) {
+    float outline = 2.0f * static_cast<float>(std::max(0, outlineWidth));
+    return Size(extent.widest + outline, static_cast<float>(extent.lines) * 1.25f * fontSize + outline);
+}
+
+Size Label::estimateSize(const std::string& text, float fontSize, int outlineWidth) {
+    return sizeOf(measureText(text, fontSize), fontSize, outlineWidth);
 }
 
 void Label::updateContentSize() {
     Size size = _dimensions;
     if (size.width <= 0 || size.height <= 0) {
-        Size estimate = estimateSize(_text, _fontSize, _outlineWidth);
+        if (!_extentKnown) {
+            _extent = measureText(_text, _fontSize);
+            _extentKnown = true;
+        }
+        Size estimate = sizeOf(_extent, _fontSize, _outlineWidth);
         if (size.width <= 0) size.width = estimate.width;
         if (size.height <= 0) size.height = estimate.height;
     }

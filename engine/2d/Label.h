@@ -78,6 +78,18 @@ public:
 
 private:
     void updateContentSize();
+    // What the estimate reads of the text at the font size: kept until either
+    // changes, so that a new outline (every damage number gets one) costs no
+    // second pass over the text.
+    struct TextExtent {
+        float widest = 0.0f;
+        int lines = 0;
+    };
+    static TextExtent measureText(const std::string& text, float fontSize);
+    static Size sizeOf(const TextExtent& extent, float fontSize, int outlineWidth);
+    void textChanged() { _extentKnown = false; }
+    TextExtent _extent;
+    bool _extentKnown = false;
 
     std::string _text;
     // Kept once per font file for the whole run: every damage number names the

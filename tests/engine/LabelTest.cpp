@@ -70,6 +70,20 @@ TEST_F(LabelTest, ContentSizeFollowsTextDimensionsAndOutlineChanges) {
     label->disableOutline();
     EXPECT_EQ(label->getContentSize(), Size(60, 30));
     EXPECT_EQ(label->getAnchorPoint(), engine::Vec2(0.5f, 0.5f));
+
+    // The text's measure is kept between outline changes: each new text or a
+    // new start with another size must be measured again.
+    label->enableOutline(Color4B::BLACK, 2);
+    label->setString("a\nbcd");
+    EXPECT_EQ(label->getContentSize(), Label::estimateSize("a\nbcd", 24, 2));
+    label->enableOutline(Color4B::BLACK, 3);
+    EXPECT_EQ(label->getContentSize(), Size(36 + 6, 60 + 6));
+    label->setString("\xed\x95\x9c\xea\xb8\x80");  // two wide characters
+    EXPECT_EQ(label->getContentSize(), Size(48 + 6, 30 + 6));
+    ASSERT_TRUE(label->initWithTTF("7", "fonts/NanumGothic.ttf", 40, Size::ZERO, TextHAlignment::LEFT,
+                                   TextVAlignment::TOP));
+    label->enableOutline(Color4B::BLACK, 1);
+    EXPECT_EQ(label->getContentSize(), Size(20 + 2, 50 + 2));
 }
 
 TEST_F(LabelTest, StyleGettersReturnWhatWasSet) {
