@@ -15,7 +15,6 @@
 
 namespace engine {
 namespace {
-unsigned long gArrival = 0;
 constexpr float kPi = 3.14159265358979323846f;
 }  // namespace
 
@@ -85,14 +84,7 @@ Color3B Node::getDisplayedColor() const {
     return _color;
 }
 
-void Node::setLocalZOrder(int z) {
-    if (_parent) _parent->markForSort(this, false);  // before the key changes: it is the listed one
-    _localZOrder = z;
-    _orderOfArrival = ++gArrival;
-}
-
-void Node::markForSort(Node* child, bool arrived) {
-    if (child->_awaitingSort) return;
+void Node::listForSort(Node* child, bool arrived) {
     child->_awaitingSort = true;
     child->_pendingIndex = static_cast<uint32_t>(_pendingSort.size());
     _pendingSort.push_back({child, {child->_localZOrder, child->_orderOfArrival}, arrived});
@@ -273,7 +265,7 @@ void Node::insertChild(Node* child, int z) {
     child->retain();
     child->_parent = this;
     child->_localZOrder = z;
-    child->_orderOfArrival = ++gArrival;
+    child->_orderOfArrival = ++sArrivals;
     // Arriving last at a z no lower than the last listed child's, it is in place
     // already.
     // (Only while nothing waits: a waiting child may have got its z earlier.)

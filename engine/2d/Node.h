@@ -75,7 +75,12 @@ public:
     bool isCascadeColorEnabled() const { return _cascadeColor; }
 
     // Setting z, even to the same value, moves the node after its equals.
-    virtual void setLocalZOrder(int z);
+    // Inline: a battle sets the depth of every walking unit every frame.
+    void setLocalZOrder(int z) {
+        if (_parent) _parent->markForSort(this, false);  // before the key changes: it is the listed one
+        _localZOrder = z;
+        _orderOfArrival = ++sArrivals;
+    }
     int getLocalZOrder() const { return _localZOrder; }
     unsigned long getOrderOfArrival() const { return _orderOfArrival; }
 
@@ -220,7 +225,12 @@ protected:
     void insertChild(Node* child, int z);
     // Children added or re-ordered since the last read wait here; every read of
     // the list merges them in first, so the order seen is always (z, arrival).
-    void markForSort(Node* child, bool arrived);
+    void markForSort(Node* child, bool arrived) {
+        if (!child->_awaitingSort) listForSort(child, arrived);
+    }
+    void listForSort(Node* child, bool arrived);
+    // The order of arrival last handed out (to a child added or re-set).
+    static inline unsigned long sArrivals = 0;
     void sortChildren() const {
         if (_holes) dropHoles();
         if (!_pendingSort.empty()) mergePendingChildren();
