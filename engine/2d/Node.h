@@ -30,6 +30,9 @@ public:
     ~Node() override;
 
     // --- properties -----------------------------------------------------
+    // Plain setters, not virtual: actions set them on thousands of nodes a
+    // frame and no class changes what they do (the position and the content
+    // size are the ones a class may take over).
     virtual void setPosition(const Vec2& p) { _position = p; }
     void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
     const Vec2& getPosition() const { return _position; }
@@ -38,7 +41,7 @@ public:
     void setPositionX(float x) { setPosition(Vec2(x, _position.y)); }
     void setPositionY(float y) { setPosition(Vec2(_position.x, y)); }
 
-    virtual void setAnchorPoint(const Vec2& a) { _anchorPoint = a; }
+    void setAnchorPoint(const Vec2& a) { _anchorPoint = a; }
     const Vec2& getAnchorPoint() const { return _anchorPoint; }
     Vec2 getAnchorPointInPoints() const {
         return {_anchorPoint.x * _contentSize.width, _anchorPoint.y * _contentSize.height};
@@ -49,24 +52,24 @@ public:
     virtual void setContentSize(const Size& s) { applyContentSize(s); }
     const Size& getContentSize() const { return _contentSize; }
 
-    virtual void setScale(float s) { _scaleX = _scaleY = s; }
+    void setScale(float s) { _scaleX = _scaleY = s; }
     void setScale(float sx, float sy) { _scaleX = sx; _scaleY = sy; }
     float getScale() const { return _scaleX; }
-    virtual void setScaleX(float s) { _scaleX = s; }
-    virtual void setScaleY(float s) { _scaleY = s; }
+    void setScaleX(float s) { _scaleX = s; }
+    void setScaleY(float s) { _scaleY = s; }
     float getScaleX() const { return _scaleX; }
     float getScaleY() const { return _scaleY; }
 
-    virtual void setRotation(float degrees) { _rotation = degrees; }
+    void setRotation(float degrees) { _rotation = degrees; }
     float getRotation() const { return _rotation; }
 
-    virtual void setVisible(bool v) { _visible = v; }
+    void setVisible(bool v) { _visible = v; }
     bool isVisible() const { return _visible; }
 
-    virtual void setOpacity(uint8_t o) { _opacity = o; }
+    void setOpacity(uint8_t o) { _opacity = o; }
     uint8_t getOpacity() const { return _opacity; }
     uint8_t getDisplayedOpacity() const;
-    virtual void setColor(const Color3B& c) { _color = c; }
+    void setColor(const Color3B& c) { _color = c; }
     const Color3B& getColor() const { return _color; }
     Color3B getDisplayedColor() const;
     void setCascadeOpacityEnabled(bool on) { _cascadeOpacity = on; }

@@ -101,31 +101,7 @@ bool Sprite::initWithTexture(Texture* texture, const Rect& rect, bool rotated) {
     return true;
 }
 
-void Sprite::setTexture(Texture* texture) {
-    if (texture == _texture) return;
-    if (texture) texture->retain();
-    if (_texture) _texture->release();
-    _texture = texture;
-}
-
-void Sprite::setFrameRef(SpriteFrame* frame) {
-    if (frame == _frame) return;
-    if (frame) frame->retain();
-    if (_frame) _frame->release();
-    _frame = frame;
-}
-
-void Sprite::setSpriteFrame(SpriteFrame* frame) {
-    if (!frame) {
-        logError("Sprite::setSpriteFrame: null frame; ignored");
-        return;
-    }
-    setFrameRef(frame);
-    setTexture(frame->getTexture());
-    _rect = frame->getRect();
-    _rectRotated = frame->isRotated();
-    applyContentSize(frame->getOriginalSize());
-}
+void Sprite::refuseNullFrame() { logError("Sprite::setSpriteFrame: null frame; ignored"); }
 
 void Sprite::setSpriteFrame(const std::string& frameName) {
     setSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName));

@@ -33,7 +33,18 @@ public:
 
     // Shows a frame: texture, rectangle and content size follow it. Frame
     // animation calls this.
-    virtual void setSpriteFrame(SpriteFrame* frame);
+    // Inline and not virtual: frame animation shows a million frames a battle.
+    void setSpriteFrame(SpriteFrame* frame) {
+        if (!frame) [[unlikely]] {
+            refuseNullFrame();
+            return;
+        }
+        setFrameRef(frame);
+        setTexture(frame->getTexture());
+        _rect = frame->getRect();
+        _rectRotated = frame->isRotated();
+        applyContentSize(frame->getOriginalSize());
+    }
     void setSpriteFrame(const std::string& frameName);
     // The frame shown last; null for an empty sprite.
     SpriteFrame* getSpriteFrame() const { return _frame; }
@@ -67,8 +78,19 @@ public:
     Sprite();
 
 protected:
-    void setTexture(Texture* texture);
-    void setFrameRef(SpriteFrame* frame);
+    void setTexture(Texture* texture) {
+        if (texture == _texture) return;
+        if (texture) texture->retain();
+        if (_texture) _texture->release();
+        _texture = texture;
+    }
+    void setFrameRef(SpriteFrame* frame) {
+        if (frame == _frame) return;
+        if (frame) frame->retain();
+        if (_frame) _frame->release();
+        _frame = frame;
+    }
+    static void refuseNullFrame();
 
     Texture* _texture = nullptr;
     SpriteFrame* _frame = nullptr;
