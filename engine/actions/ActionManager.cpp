@@ -28,18 +28,14 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // --- SlotList -------------------------------------------------------------------
 
-void ActionManager::SlotList::push_back(const Slot& slot) {
-    if (_count == 0)
-        _first = slot;
-    else
-        _more.push_back(slot);
-    ++_count;
-}
-
-void ActionManager::SlotList::clear() {
-    _first = {nullptr, 0};
-    _more.clear();
-    _count = 0;
+void ActionManager::SlotList::grow(const Slot& slot) {
+    const uint32_t room = _room < 4 ? 4 : _room * 2;
+    Slot* more = new Slot[room];
+    std::copy(_more, _more + (_count - 1), more);
+    delete[] _more;
+    _more = more;
+    _room = room;
+    _more[_count - 1] = slot;
 }
 
 void ActionManager::SlotList::dropEmpty() {
@@ -49,26 +45,34 @@ void ActionManager::SlotList::dropEmpty() {
         if (slot.action) (*this)[kept++] = slot;
     }
     if (kept == 0) _first = {nullptr, 0};
-    _more.resize(kept > 0 ? kept - 1 : 0);
     _count = static_cast<uint32_t>(kept);
 }
 
-std::vector<ActionManager::Slot> ActionManager::SlotList::takeRoom() {
-    clear();
-    return std::move(_more);
+ActionManager::Room ActionManager::SlotList::takeRoom() {
+    const Room room{_more, _room};
+    _first = {nullptr, 0};
+    _count = 0;
+    _more = nullptr;
+    _room = 0;
+    return room;
 }
 
-void ActionManager::SlotList::giveRoom(std::vector<Slot>&& room) {
-    // Only an empty list takes room.
-    room.clear();
-    _more = std::move(room);
+void ActionManager::SlotList::giveRoom(Room room) {
+    _more = room.slots;
+    _room = room.size;
 }
+
+void ActionManager::freeRoom(Room room) { delete[] room.slots; }
 
 // --- ActionManager --------------------------------------------------------------
 
 ActionManager::ActionManager() = default;
 
-ActionManager::~ActionManager() { removeAllActions(); }
+ActionManager::~ActionManager() {
+    removeAllActions();
+    for (Entry& e : _entries) freeRoom(e.slots.takeRoom());
+    for (Room room : _spareSlots) freeRoom(room);
+}
 
 inline uint32_t ActionManager::entryOf(const Node* target) const {
     // The note may be left over from an entry that has since emptied, moved on
@@ -104,7 +108,7 @@ void ActionManager::addAction(Action* action, Node* target) {
         entry = &_entries.emplace_back();
         entry->target = target;
         if (!_spareSlots.empty()) {
-            entry->slots.giveRoom(std::move(_spareSlots.back()));
+            entry->slots.giveRoom(_spareSlots.back());
             _spareSlots.pop_back();
         }
     }
@@ -130,6 +134,7 @@ void ActionManager::dropAction(size_t entryIndex, size_t slotIndex) {
     slot.action = nullptr;
     --entry.live;
     ++_deadSlots;
+    _firstDirty = std::min(_firstDirty, entryIndex);
     a->_managedTarget = nullptr;
     if (entry.live == 0) {
         if (entry.retained) _releasePending = true;
@@ -150,29 +155,37 @@ void ActionManager::compact() {
 void ActionManager::compactNow() {
     _releasePending = false;
     std::vector<Node*> toRelease;
-    size_t kept = 0;
-    _slots = 0;
-    for (size_t i = 0; i < _entries.size(); ++i) {
+    // Every dropped slot lies at or after the first dirty entry; the entries
+    // before it stay where they are as they are.
+    const size_t count = _entries.size();
+    size_t kept = std::min(_firstDirty, count);
+    for (size_t i = kept; i < count; ++i) {
         Entry& e = _entries[i];
         if (e.live == 0) {
             if (e.retained) toRelease.push_back(e.target);
-            if (_spareSlots.size() < 256) _spareSlots.push_back(e.slots.takeRoom());
+            if (const Room room = e.slots.takeRoom(); room.slots) {
+                if (_spareSlots.size() < 256)
+                    _spareSlots.push_back(room);
+                else
+                    freeRoom(room);
+            }
             continue;
         }
         // Every slot still holds an action when the count of live ones says so.
         if (e.slots.size() != e.live) e.slots.dropEmpty();
-        _slots += e.slots.size();
         if (kept != i) {
             // Only the entries that move need their place in the index again.
             e.target->_actionEntry = static_cast<uint32_t>(kept);
-            _entries[kept] = std::move(e);
+            _entries[kept] = e;  // the room goes with it: the old place is dropped below
             _entryWake[kept] = _entryWake[i];
         }
         ++kept;
     }
     _entries.resize(kept);
     _entryWake.resize(kept);
+    _slots -= _deadSlots;
     _deadSlots = 0;
+    _firstDirty = SIZE_MAX;
     // Releasing may destroy a node, whose destructor calls back into us.
     for (Node* n : toRelease) n->release();
 }

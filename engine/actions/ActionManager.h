@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "engine/actions/Action.h"
@@ -63,6 +64,12 @@ private:
     // A node's slots in the order its actions were run. Nearly every node runs
     // one action at a time, so the first slot sits in the entry itself: the
     // pass reaches that action without a hop through a separate list.
+    // A plain value: the manager owns the room for further slots and hands it
+    // on itself, so that packing moves an entry by a plain copy.
+    struct Room {
+        Slot* slots = nullptr;
+        uint32_t size = 0;
+    };
     class SlotList {
     public:
         size_t size() const { return _count; }
@@ -70,17 +77,28 @@ private:
         const Slot& operator[](size_t i) const { return i == 0 ? _first : _more[i - 1]; }
         const Slot& front() const { return _first; }
         Slot& front() { return _first; }
-        void push_back(const Slot& slot);
-        void clear();
+        void push_back(const Slot& slot) {
+            if (_count == 0)
+                _first = slot;
+            else if (_count - 1 < _room)
+                _more[_count - 1] = slot;
+            else
+                grow(slot);
+            ++_count;
+        }
         void dropEmpty();
-        // The room for further slots, kept from one node to the next.
-        std::vector<Slot> takeRoom();
-        void giveRoom(std::vector<Slot>&& room);
+        // The room for further slots, kept from one node to the next; the list
+        // is empty afterwards.
+        Room takeRoom();
+        // Only an empty list without room takes room.
+        void giveRoom(Room room);
 
     private:
+        void grow(const Slot& slot);
         Slot _first{nullptr, 0};
         uint32_t _count = 0;
-        std::vector<Slot> _more;  // slots 1.. (size: count - 1, or empty)
+        uint32_t _room = 0;
+        Slot* _more = nullptr;  // slots 1.. (count - 1 of them, in room for _room)
     };
     struct Entry {
         Node* target = nullptr;
@@ -88,6 +106,7 @@ private:
         bool retained = false;  // only while an action runs on after a remove-self
         SlotList slots;
     };
+    static_assert(std::is_trivially_copyable_v<Entry>, "packing copies entries");
 
     // Whether the pass steps this slot's action now.
     static bool isDue(const Slot& slot, const Node* target, long frame);
@@ -122,9 +141,13 @@ private:
     std::vector<Entry> _entries;
     // Room for further slots of dropped entries, kept for new ones: most nodes
     // get and lose their actions again and again.
-    std::vector<std::vector<Slot>> _spareSlots;
+    std::vector<Room> _spareSlots;
+    static void freeRoom(Room room);
     size_t _slots = 0;
     size_t _deadSlots = 0;
+    // The first entry a slot of which was dropped since the last packing: the
+    // entries before it have nothing to pack.
+    size_t _firstDirty = SIZE_MAX;
     bool _releasePending = false;
     int _busy = 0;
     Action* _current = nullptr;

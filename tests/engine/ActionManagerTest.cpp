@@ -230,3 +230,61 @@ TEST_F(ActionManagerTest, ANodesStaleNoteNeitherReachesAnotherNodeNorKeepsItsOld
     EXPECT_EQ(log, "bca");
 }
 }  // namespace
+namespace {
+// A node whose actions have all ended leaves its room for further actions to
+// nodes that start later: each node then steps its own actions, in its order,
+// however the rooms were handed on, packed or grown.
+TEST_F(ActionManagerTest, RoomLeftByEndedNodesServesLaterNodesOneEach) {
+    struct Case {
+        const char* stopped;  // of the first six nodes, a..f, three actions each
+        int laterActions;     // of each of three later nodes, g..i, and one more for a
+    };
+    const Case cases[] = {{"bdf", 4}, {"abcdef", 2}, {"ace", 7}, {"", 3}};
+    Scene* scene = Scene::create();
+    director()->runWithScene(scene);
+    director()->mainLoop(1.0f / 60);
+    for (const Case& c : cases) {
+        std::string log;
+        std::vector<Node*> nodes;
+        auto run = [&](char name, int tag) {
+            nodes[static_cast<size_t>(name - 'a')]->runAction(RepeatForever::create(CallFunc::create([&log, name, tag] {
+                log += name;
+                log += static_cast<char>('0' + tag);
+            })));
+        };
+        for (char name = 'a'; name <= 'i'; ++name) {
+            nodes.push_back(Node::create());
+            scene->addChild(nodes.back());
+        }
+        for (char name = 'a'; name <= 'f'; ++name)
+            for (int tag = 1; tag <= 3; ++tag) run(name, tag);
+        director()->mainLoop(1.0f / 60);
+        ASSERT_EQ(log, "a1a2a3b1b2b3c1c2c3d1d2d3e1e2e3f1f2f3");
+        for (const char* s = c.stopped; *s; ++s) nodes[static_cast<size_t>(*s - 'a')]->stopAllActions();
+        // Many finished actions elsewhere make the manager pack its places.
+        Node* helper = Node::create();
+        scene->addChild(helper);
+        for (int i = 0; i < 100; ++i) helper->runAction(CallFunc::create([] {}));
+        director()->mainLoop(1.0f / 60);
+        ASSERT_EQ(helper->getNumberOfRunningActions(), 0u);
+        std::string expected;
+        for (char name = 'a'; name <= 'f'; ++name) {
+            if (std::string(c.stopped).find(name) != std::string::npos) continue;
+            const int count = name == 'a' ? 4 : 3;
+            for (int tag = 1; tag <= count; ++tag) expected += std::string{name, static_cast<char>('0' + tag)};
+        }
+        if (std::string(c.stopped).find('a') == std::string::npos) run('a', 4);
+        for (char name = 'g'; name <= 'i'; ++name)
+            for (int tag = 1; tag <= c.laterActions; ++tag) {
+                run(name, tag);
+                expected += std::string{name, static_cast<char>('0' + tag)};
+            }
+        director()->mainLoop(1.0f / 60);
+        log.clear();
+        director()->mainLoop(1.0f / 60);
+        EXPECT_EQ(log, expected) << "stopped " << c.stopped;
+        for (Node* n : nodes) n->removeFromParent();
+        helper->removeFromParent();
+    }
+}
+}  // namespace
