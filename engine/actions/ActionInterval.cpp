@@ -437,22 +437,31 @@ Sequence* Sequence::createWithList(FiniteTimeAction* const* actions, size_t coun
 bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) { return init(actions.data(), actions.size()); }
 
 bool Sequence::init(FiniteTimeAction* const* actions, size_t count) {
+    size_t last = count;
+    while (last > 0 && !actions[last - 1]) --last;  // the customary terminator
+    if (last > kInlineChildren) {
+        // Long ones are few: counted first, so that the list is sized once.
+        size_t n = 0;
+        for (size_t i = 0; i < last; ++i) n += actions[i] ? 1 : 0;
+        if (n > kInlineChildren) {
+            _moreChildren.resize(n);
+            _children = _moreChildren.data();
+        }
+    }
+    // One pass: each child is kept, retained and added to the duration in turn.
     size_t n = 0;
-    collect(actions, count, "Sequence", [&n](FiniteTimeAction*) { ++n; });
-    if (n > kInlineChildren) {
-        _moreChildren.resize(n);
-        _children = _moreChildren.data();
-    }
-    // The nulls were reported above.
-    size_t filled = 0;
-    for (size_t k = 0; k < count && filled < n; ++k)
-        if (actions[k]) _children[filled++] = actions[k];
-    _childCount = n;
     double total = 0.0;
-    for (size_t i = 0; i < _childCount; ++i) {
-        _children[i]->retain();
-        total += durationOf(_children[i]);
+    for (size_t i = 0; i < last; ++i) {
+        FiniteTimeAction* child = actions[i];
+        if (!child) {
+            logError("%s: null action at position %zu skipped", "Sequence", i);
+            continue;
+        }
+        _children[n++] = child;
+        child->retain();
+        total += durationOf(child);
     }
+    _childCount = n;
     _duration = static_cast<float>(total);
     return true;
 }
