@@ -409,12 +409,14 @@ void ActionComposite::stopChild(FiniteTimeAction* child, bool& running) {
 }
 
 namespace {
-// The actions given, without the customary trailing nulls; other nulls are
-// skipped with an error.
+// The count of the actions given, without the customary trailing nulls.
+size_t withoutTerminator(FiniteTimeAction* const* actions, size_t count) {
+    while (count > 0 && !actions[count - 1]) --count;
+    return count;
+}
+// The actions given, up to `last`; nulls are skipped with an error.
 template <class Take>
-void collect(FiniteTimeAction* const* actions, size_t count, const char* who, Take take) {
-    size_t last = count;
-    while (last > 0 && !actions[last - 1]) --last;  // the customary terminator
+AMV_HOT_INLINE void collect(FiniteTimeAction* const* actions, size_t last, const char* who, Take take) {
     for (size_t i = 0; i < last; ++i) {
         if (actions[i])
             take(actions[i]);
@@ -437,8 +439,7 @@ Sequence* Sequence::createWithList(FiniteTimeAction* const* actions, size_t coun
 bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) { return init(actions.data(), actions.size()); }
 
 bool Sequence::init(FiniteTimeAction* const* actions, size_t count) {
-    size_t last = count;
-    while (last > 0 && !actions[last - 1]) --last;  // the customary terminator
+    const size_t last = withoutTerminator(actions, count);
     if (last > kInlineChildren) {
         // Long ones are few: counted first, so that the list is sized once.
         size_t n = 0;
@@ -451,16 +452,11 @@ bool Sequence::init(FiniteTimeAction* const* actions, size_t count) {
     // One pass: each child is kept, retained and added to the duration in turn.
     size_t n = 0;
     double total = 0.0;
-    for (size_t i = 0; i < last; ++i) {
-        FiniteTimeAction* child = actions[i];
-        if (!child) {
-            logError("%s: null action at position %zu skipped", "Sequence", i);
-            continue;
-        }
+    collect(actions, last, "Sequence", [this, &n, &total](FiniteTimeAction* child) {
         _children[n++] = child;
         child->retain();
         total += durationOf(child);
-    }
+    });
     _childCount = n;
     _duration = static_cast<float>(total);
     return true;
@@ -523,12 +519,20 @@ void Sequence::stop() {
 // Spawn
 
 Spawn* Spawn::createWithVector(const std::vector<FiniteTimeAction*>& actions) {
-    return createAndInit<Spawn>(actions);
+    return createAndInit<Spawn>(actions.data(), actions.size());
 }
 
-bool Spawn::init(const std::vector<FiniteTimeAction*>& actions) {
+Spawn* Spawn::createWithList(FiniteTimeAction* const* actions, size_t count) {
+    return createAndInit<Spawn>(actions, count);
+}
+
+bool Spawn::init(const std::vector<FiniteTimeAction*>& actions) { return init(actions.data(), actions.size()); }
+
+bool Spawn::init(FiniteTimeAction* const* actions, size_t count) {
+    const size_t last = withoutTerminator(actions, count);
+    _children.reserve(last);
     double longest = 0.0;
-    collect(actions.data(), actions.size(), "Spawn", [this, &longest](FiniteTimeAction* a) {
+    collect(actions, last, "Spawn", [this, &longest](FiniteTimeAction* a) {
         a->retain();
         _children.push_back({a, 0.0, false});
         longest = std::max(longest, durationOf(a));

@@ -292,10 +292,17 @@ public:
     static Spawn* create(Actions... actions) {
         static_assert((std::is_convertible_v<Actions, FiniteTimeAction*> && ...),
                       "Spawn::create takes actions");
-        return createWithVector({static_cast<FiniteTimeAction*>(actions)...});
+        if constexpr (sizeof...(Actions) == 0) {
+            return createWithList(nullptr, 0);
+        } else {
+            FiniteTimeAction* const list[] = {static_cast<FiniteTimeAction*>(actions)...};
+            return createWithList(list, sizeof...(Actions));
+        }
     }
     static Spawn* createWithVector(const std::vector<FiniteTimeAction*>& actions);
+    static Spawn* createWithList(FiniteTimeAction* const* actions, size_t count);
     bool init(const std::vector<FiniteTimeAction*>& actions);
+    bool init(FiniteTimeAction* const* actions, size_t count);
     ~Spawn() override;
 
     void startWithTarget(Node* target) override;
@@ -309,7 +316,30 @@ protected:
         double given;
         bool running;
     };
-    std::vector<Child> _children;
+    // Nearly every spawn holds two or three children: they sit in the action
+    // itself, as a sequence's do.
+    class Children {
+    public:
+        Child* begin() { return _items; }
+        Child* end() { return _items + _count; }
+        bool empty() const { return _count == 0; }
+        Child& front() { return _items[0]; }
+        // Room for up to n; push_back stays within it.
+        void reserve(size_t n) {
+            if (n <= kInline) return;
+            _more.resize(n);
+            _items = _more.data();
+        }
+        void push_back(const Child& child) { _items[_count++] = child; }
+
+    private:
+        static constexpr size_t kInline = 3;
+        Child _inline[kInline];
+        std::vector<Child> _more;
+        Child* _items = _inline;
+        size_t _count = 0;
+    };
+    Children _children;
 };
 
 // n runs of one action back to back, each restarting it so that it reads its

@@ -333,6 +333,51 @@ TEST_F(ActionsTest, SpawnChildrenEndAtTheirOwnDurationsAndHold) {
     EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
 }
 
+// Short composites keep their children in the action itself, longer ones in a
+// list of their own: either way every child given is kept, in its order, and
+// counts towards the duration; a null in the middle is skipped and reported.
+TEST_F(ActionsTest, CompositesKeepEveryChildGivenWhateverTheirCount) {
+    struct Case {
+        size_t count;
+        bool hole;  // a null after the first child
+    };
+    const Case cases[] = {{1, false}, {3, false}, {4, false}, {4, true}, {5, false},
+                          {6, false}, {6, true}, {9, false}, {9, true}};
+    for (const bool spawn : {false, true})
+        for (const Case& c : cases) {
+            std::string log;
+            std::string letters;
+            double sum = 0.0;
+            double longest = 0.0;
+            std::vector<FiniteTimeAction*> list;
+            for (size_t i = 0; i < c.count; ++i) {
+                if (c.hole && i == 1) list.push_back(nullptr);
+                // Even children call, odd ones wait a tenth of their place.
+                if (i % 2 == 0) {
+                    const char letter = static_cast<char>('a' + i);
+                    letters += letter;
+                    list.push_back(CallFunc::create([&log, letter] { log += letter; }));
+                } else {
+                    const float wait = 0.1f * static_cast<float>(i);
+                    sum += wait;
+                    longest = std::max(longest, static_cast<double>(wait));
+                    list.push_back(DelayTime::create(wait));
+                }
+            }
+            list.push_back(nullptr);  // the customary terminator is no hole
+            if (c.hole) expectErrorLog("null action at position 1 skipped");
+            FiniteTimeAction* composite = spawn ? static_cast<FiniteTimeAction*>(Spawn::createWithVector(list))
+                                                : Sequence::createWithVector(list);
+            const std::string label = std::string(spawn ? "spawn of " : "sequence of ") + std::to_string(c.count) +
+                                      (c.hole ? " with a hole" : "");
+            EXPECT_FLOAT_EQ(composite->getDuration(), static_cast<float>(spawn ? longest : sum)) << label;
+            node->runAction(composite);
+            stepFrames(60 * static_cast<int>(c.count) + 2);
+            EXPECT_EQ(log, letters) << label;
+            EXPECT_EQ(node->getNumberOfRunningActions(), 0u) << label;
+        }
+}
+
 TEST_F(ActionsTest, RepeatRestartsItsChildReadingStartValuesAgain) {
     // move-by accumulates; a second run of move-to stays put.
     Node* by = addNode();
