@@ -408,6 +408,27 @@ void ActionComposite::stopChild(FiniteTimeAction* child, bool& running) {
     child->stop();
 }
 
+void ActionComposite::releaseChild(FiniteTimeAction* child) {
+    if (child->getReferenceCount() != 1) {
+        child->release();
+        return;
+    }
+    // The last reference: as a release would, only with the class known where
+    // the kind tells it (both are final).
+    switch (child->_stepKind) {
+    case StepKind::Delay:
+        delete static_cast<DelayTime*>(child);
+        return;
+    case StepKind::Animate:
+        delete static_cast<Animate*>(child);
+        return;
+    case StepKind::Interval:
+    case StepKind::Virtual:
+        break;
+    }
+    delete child;
+}
+
 namespace {
 // The count of the actions given, without the customary trailing nulls.
 size_t withoutTerminator(FiniteTimeAction* const* actions, size_t count) {
@@ -463,7 +484,7 @@ bool Sequence::init(FiniteTimeAction* const* actions, size_t count) {
 }
 
 Sequence::~Sequence() {
-    for (size_t i = 0; i < _childCount; ++i) _children[i]->release();
+    for (size_t i = 0; i < _childCount; ++i) releaseChild(_children[i]);
 }
 
 void Sequence::startWithTarget(Node* target) {
@@ -543,7 +564,7 @@ bool Spawn::init(FiniteTimeAction* const* actions, size_t count) {
 }
 
 Spawn::~Spawn() {
-    for (Child& c : _children) c.action->release();
+    for (Child& c : _children) releaseChild(c.action);
 }
 
 void Spawn::startWithTarget(Node* target) {
@@ -592,7 +613,7 @@ bool Repeat::init(FiniteTimeAction* action, unsigned times) {
 }
 
 Repeat::~Repeat() {
-    if (_inner) _inner->release();
+    if (_inner) releaseChild(_inner);
 }
 
 void Repeat::startWithTarget(Node* target) {
@@ -645,7 +666,7 @@ bool RepeatForever::init(FiniteTimeAction* action) {
 }
 
 RepeatForever::~RepeatForever() {
-    if (_inner) _inner->release();
+    if (_inner) releaseChild(_inner);
 }
 
 void RepeatForever::startWithTarget(Node* target) {

@@ -222,6 +222,10 @@ protected:
     bool runChild(FiniteTimeAction* child, bool& running, double due, double& given);
     // Stops a child that is still running.
     static void stopChild(FiniteTimeAction* child, bool& running);
+    // Drops the composite's reference to a child. Children nearly always die
+    // with their composite: the common leaves are then freed without the
+    // virtual calls.
+    static void releaseChild(FiniteTimeAction* child);
     // A child's step, without the virtual calls for the common leaves.
     static void stepChild(FiniteTimeAction* child, float dt);
     // Whether a child can ever be quiet, without a virtual call for the

@@ -1,3 +1,5 @@
+#include <functional>
+#include <iterator>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -140,6 +142,50 @@ TEST_F(AnimationTest, StoppingKeepsTheCurrentFrameAndNonSpritesAreRefused) {
     EXPECT_TRUE(Log::contains("not a sprite"));
     EXPECT_EQ(plain->getContentSize(), Size::ZERO);
     EXPECT_EQ(plain->getNumberOfRunningActions(), 0u);
+}
+
+// A composite drops its children with it, the common leaves by a quicker way
+// than the others: a child held elsewhere outlives it, untouched; one held
+// by nothing else is freed, with what it holds.
+TEST_F(AnimationTest, ACompositesChildrenDieWithItUnlessHeldElsewhere) {
+    struct Kind {
+        const char* name;
+        std::function<FiniteTimeAction*()> make;
+        long holds;  // objects the child alone keeps alive
+    };
+    const Kind kinds[] = {
+        {"delay", [] { return DelayTime::create(0.05f); }, 0},
+        {"animate", [this] { return Animate::create(makeAnimation(2, 0.02f, 1)); }, 1},
+        {"call", [] { return CallFunc::create([] {}); }, 0},
+        {"move", [] { return MoveBy::create(0.05f, Vec2(1, 0)); }, 0},
+    };
+    const std::function<FiniteTimeAction*(FiniteTimeAction*)> composites[] = {
+        [](FiniteTimeAction* a) { return Sequence::create(a); },
+        [](FiniteTimeAction* a) { return Spawn::create(a); },
+        [](FiniteTimeAction* a) { return Repeat::create(a, 2); },
+        [](FiniteTimeAction* a) { return RepeatForever::create(a); },
+    };
+    // The sprite's own first frame would go at the first frame shown.
+    sprite->setSpriteFrame(frames[3]);
+    AutoreleasePool::drain();
+    for (const Kind& kind : kinds)
+        for (size_t c = 0; c < std::size(composites); ++c)
+            for (const bool heldElsewhere : {false, true}) {
+                FiniteTimeAction* child = kind.make();
+                RefPtr<FiniteTimeAction> hold;
+                if (heldElsewhere) hold.reset(child);
+                sprite->runAction(composites[c](child));
+                AutoreleasePool::drain();
+                const long before = Ref::liveObjects();
+                stepFrames(2);
+                sprite->stopAllActions();
+                AutoreleasePool::drain();
+                const long freed = 1 + (heldElsewhere ? 0 : 1 + kind.holds);
+                EXPECT_EQ(Ref::liveObjects(), before - freed) << kind.name << " in composite " << c;
+                if (heldElsewhere) {
+                    EXPECT_EQ(child->getReferenceCount(), 1u) << kind.name << " in composite " << c;
+                }
+            }
 }
 
 }  // namespace
