@@ -386,6 +386,7 @@ void Node::dropHoles() const {
         }
         _children[to] = c;
         _childZ[to] = _childZ[i];
+        c->_slot = static_cast<uint32_t>(to);  // so that its removal finds it at once
         ++to;
     }
     _children.resize(to);
