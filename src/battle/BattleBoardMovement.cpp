@@ -69,7 +69,8 @@ Diamond walkDiamond(const MapTile* tile, const Vec2& c) {
 
 bool isPlain(const MapTile* tile) { return tile && tile->tileKind == TilePlain; }
 
-bool inOverlapBox(const Vec2& box, const Vec2& p) {
+// Inline: the overlap searches ask it per walker.
+[[gnu::always_inline]] inline bool inOverlapBox(const Vec2& box, const Vec2& p) {
     return engine::Rect(box.x - 30.0f, box.y - 7.0f, 60.0f, 15.0f).containsPoint(p);
 }
 
@@ -377,7 +378,7 @@ Vec2 BattleBoard::getBestNearTilePos(const Vec2& p) const {
 
 Unit* BattleBoard::getExistUnitAtCurUnit(Unit* unit) const { return unitOnUnit(unit, nullptr); }
 
-bool BattleBoard::isUnitAtCurUnit(Unit* unit) const { return present(unit) && unitOnUnit(unit, &unit->overlapHint); }
+bool BattleBoard::isUnitAtCurUnit(Unit* unit) const { return unit && unitOnUnit(unit, &unit->overlapHint); }
 
 Unit* BattleBoard::unitOnUnit(Unit* unit, int* hint) const {
     if (!present(unit)) return nullptr;
