@@ -540,6 +540,7 @@ Vec2 BattleBoard::resultGoalPos(Unit* unit) {
         q = d >= reach ? b + (c - b) * f : b - (c - b) * f;
     }
     MapTile* tile = movingInsideTileCheck(q);
+    const bool qWalkable = tile != nullptr;
     if (!tile) tile = movingInsideTileCheck(b);
     // A walker would otherwise find its own goal taken by itself and never stop.
     plannedUnit = unit;
@@ -547,11 +548,15 @@ Vec2 BattleBoard::resultGoalPos(Unit* unit) {
     // Every spot the search asks about lies within one step per level of q,
     // and a unit blocks a spot within 30 of it across and 7 below or 8 above
     // it: the others need not be read.
-    Vec2 step;
-    for (const Vec2& s : kCodeSteps) step = Vec2(std::max(step.x, std::fabs(s.x)), std::max(step.y, std::fabs(s.y)));
-    const Vec2 reach(30.0f + step.x * kDepth + 1.0f, 8.0f + step.y * kDepth + 1.0f);
+    static const Vec2 reach = [] {
+        Vec2 step;
+        for (const Vec2& s : kCodeSteps) step = Vec2(std::max(step.x, std::fabs(s.x)), std::max(step.y, std::fabs(s.y)));
+        return Vec2(30.0f + step.x * kDepth + 1.0f, 8.0f + step.y * kDepth + 1.0f);
+    }();
     unitPlaces.refresh(units);
     const OccupancyScope occupancy(this, unitPlaces, unit, q, reach);
+    // The search asks first about q, whose walk test was just made.
+    if (Occupancy::Known* k = gOccupancy->find(q)) k->walkable = qWalkable ? 1 : 0;
     const Vec2 goal = bestEmptyPostion(b, q, tile, kDepth);
     plannedUnit = nullptr;
     return goal;
