@@ -459,10 +459,15 @@ void BattleBoard::actionDoingProcess(Unit* u) {
         return;
     }
     if (proc < kFirstSkill) return;  // stay
+    castPhase(u);
+}
 
+// Apart from the attack's walk-up, which runs for some forty units a frame.
+void BattleBoard::castPhase(Unit* u) {
+    const float f = dataManager->battleSpeedFactor;
     const int k = u->currentSkill;
     skillAttackToTargetCheck(u, k);
-    t = u->target;
+    Unit* t = u->target;
     if (!present(t) || t->classId >= ClassBlank || targetHeight(u, t) < 0 || k < 1 || k > u->skillCount ||
         static_cast<size_t>(k) > u->skillCosts.size()) {
         backToScan(u, t);
