@@ -632,6 +632,8 @@ private:
     bool classAllowsSkill(Unit* unit, int k, Unit* found);
     void walkOrRescan(Unit* unit);
     void backToScan(Unit* unit, const Unit* target);
+    // actionDoingProcess for a present, living unit in a running battle.
+    void doPhase2(Unit* unit);
     // Phase 2 of a skill row: gates, payment, dispatch.
     void castPhase(Unit* unit);
     void dispatchSkill(Unit* unit, int k);

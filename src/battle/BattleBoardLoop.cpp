@@ -75,8 +75,11 @@ void BattleBoard::update(float) {
             const RefPtr<Unit> held(u);
             searchingTargetProcess(u);
         } else if (u->aiPhase == 2) {
+            // Present and alive, as just tested; the screen is set before
+            // the battle and stays.
+            if (battleScene->battleState != BattleRunning) continue;
             const RefPtr<Unit> held(u);
-            actionDoingProcess(u);
+            doPhase2(u);
         }
     }
 }
@@ -397,6 +400,10 @@ void BattleBoard::backToScan(Unit* u, const Unit* t) {
 
 void BattleBoard::actionDoingProcess(Unit* u) {
     if (!battleScene || battleScene->battleState != BattleRunning || !present(u) || !u->alive) return;
+    doPhase2(u);
+}
+
+void BattleBoard::doPhase2(Unit* u) {
     Unit* t = u->target;
     if (!present(t)) {
         toIdleAction(u, u);
