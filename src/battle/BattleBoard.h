@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,9 @@ public:
     MapTile* getTileAtXY(int column, int row) const;
     MapTile* getCurrentTileAtPos(const engine::Vec2& p, bool shifted) const;
     MapTile* movingInsideTileCheck(const engine::Vec2& p) const;
+    // Whether getCurrentTileAtPos (p, false) finds a tile. Kept per point: a
+    // unit stuck on a corner asks it at every frame.
+    bool isOnAnyTile(const engine::Vec2& p) const;
     engine::Vec2 getBestNearTilePos(const engine::Vec2& p) const;
     Unit* getExistUnitAtCurUnit(Unit* unit) const;
     // Whether getExistUnitAtCurUnit finds a unit; the frame loop asks only this.
@@ -506,7 +510,6 @@ private:
     // The tile under a point, or with anyWillDo, some tile under it (null
     // exactly when the tile under it is null).
     MapTile* tileAtPos(const engine::Vec2& p, bool shifted, bool anyWillDo) const;
-    bool isOnAnyTile(const engine::Vec2& p) const;
     // Whether every tile lies on the spot its column and row give, as the
     // board lays them out: then a point's tile follows from arithmetic. Read
     // again when the tile list changes; a tile's place and height never change.
@@ -533,6 +536,15 @@ private:
     }
     const GridShape& readGridShape() const;
     mutable GridShape grid;
+    mutable unsigned gridReadings = 0;  // grows at each reading of the grid
+    // isOnAnyTile's last answers, by the point's bits; good for the grid
+    // reading and the board offset they were made under.
+    struct AnyTileAnswer {
+        std::uint32_t x = 0, y = 0, offsetX = 0, offsetY = 0;
+        unsigned reading = 0;  // 0: none
+        bool onTile = false;
+    };
+    mutable std::array<AnyTileAnswer, 64> anyTileAnswers{};
     bool isWalkable(const engine::Vec2& p) const { return movingInsideTileCheck(p) != nullptr; }
     void playWalkAnimation(Unit* unit);
     // The depth and shadow of a present unit; inline: the loop asks it per

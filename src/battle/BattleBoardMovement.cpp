@@ -191,6 +191,10 @@ bool onGrid(int column, int row) {
 }  // namespace
 
 const BattleBoard::GridShape& BattleBoard::readGridShape() const {
+    if (++gridReadings == 0) {
+        anyTileAnswers.fill(AnyTileAnswer{});
+        gridReadings = 1;
+    }
     const size_t n = tiles.size();
     grid.count = n;
     grid.first = n ? tiles[0] : nullptr;
@@ -240,7 +244,18 @@ MapTile* BattleBoard::getTileAtXY(int column, int row) const { return tileOnGrid
 // walk over every tile would find it.
 MapTile* BattleBoard::getCurrentTileAtPos(const Vec2& p, bool shifted) const { return tileAtPos(p, shifted, false); }
 
-bool BattleBoard::isOnAnyTile(const Vec2& p) const { return tileAtPos(p, false, true) != nullptr; }
+bool BattleBoard::isOnAnyTile(const Vec2& p) const {
+    gridShape();  // a new tile list is a new reading
+    const std::uint32_t x = std::bit_cast<std::uint32_t>(p.x);
+    const std::uint32_t y = std::bit_cast<std::uint32_t>(p.y);
+    const std::uint32_t ox = std::bit_cast<std::uint32_t>(boardOffset.x);
+    const std::uint32_t oy = std::bit_cast<std::uint32_t>(boardOffset.y);
+    AnyTileAnswer& a = anyTileAnswers[((x * 0x9E3779B1u) ^ (y * 0x85EBCA77u)) >> 26];
+    if (a.reading == gridReadings && a.x == x && a.y == y && a.offsetX == ox && a.offsetY == oy) return a.onTile;
+    const bool onTile = tileAtPos(p, false, true) != nullptr;
+    a = {x, y, ox, oy, gridReadings, onTile};
+    return onTile;
+}
 
 MapTile* BattleBoard::tileAtPos(const Vec2& p, bool shifted, bool anyWillDo) const {
     const Vec2 shift = boardOffset + (shifted ? lastBoardPos : Vec2::ZERO);

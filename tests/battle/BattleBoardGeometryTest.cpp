@@ -39,6 +39,48 @@ TEST_F(BoardTest, TileUnderAPointMatchesTheWalkOverAllTiles) {
     EXPECT_EQ(board->getCurrentTileAtPos(c, false), board->getTileAtXY(5, 5));
 }
 
+// Whether a point is on a tile is kept per point; each answer follows the
+// board's offset and its tile list as a fresh lookup does.
+TEST_F(BoardTest, OnAnyTileFollowsTheOffsetAndTheTileList) {
+    ASSERT_TRUE(quietBoard());
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> x(centreOf(0, 11).x - 100, centreOf(25, 0).x + 100),
+        y(centreOf(0, 0).y - 60, centreOf(25, 11).y + 60);
+    std::vector<Vec2> points;
+    for (int r = 0; r < BattleBoard::kRows; ++r)
+        for (int c = 0; c < BattleBoard::kColumns; ++c) {
+            points.push_back(centreOf(c, r));
+            points.push_back(centreOf(c, r) + Vec2(60.0f, 0.0f));  // a corner
+        }
+    for (int i = 0; i < 2000; ++i) points.push_back(Vec2(x(rng), y(rng)));
+    const Vec2 offset = board->boardOffset;
+    const Vec2 over = offset + Vec2(60.0f, 0.0f);  // half a cell over: the middles become corners
+    size_t on = 0, changed = 0;
+    for (const Vec2& p : points) {
+        // Each point asked twice (the second answer is the kept one) under
+        // one offset, then at once under the other, and back.
+        for (const Vec2& o : {offset, over, offset}) {
+            board->boardOffset = o;
+            const bool expected = linearTileAt(*board, p, false) != nullptr;
+            ASSERT_EQ(board->isOnAnyTile(p), expected) << p.x << "," << p.y;
+            ASSERT_EQ(board->isOnAnyTile(p), expected) << p.x << "," << p.y;
+            if (o == offset) on += expected ? 1 : 0;
+        }
+        board->boardOffset = over;
+        const bool shifted = linearTileAt(*board, p, false) != nullptr;
+        board->boardOffset = offset;
+        changed += shifted != (linearTileAt(*board, p, false) != nullptr) ? 1 : 0;
+    }
+    EXPECT_GT(on, points.size() / 4);
+    EXPECT_GT(changed, points.size() / 4);
+    // A tile out of the list: the point on it is on none at once.
+    const Vec2 gone = centreOf(5, 5);
+    ASSERT_TRUE(board->isOnAnyTile(gone));
+    board->tiles.eraseObject(board->getTileAtXY(5, 5));
+    EXPECT_FALSE(board->isOnAnyTile(gone));
+    for (const Vec2& p : points) ASSERT_EQ(board->isOnAnyTile(p), linearTileAt(*board, p, false) != nullptr);
+}
+
 // The walk test over every plain tile in creation order: strictly inside the
 // tile's diamond with the outer edges of the field pulled in.
 MapTile* linearWalkTileAt(const BattleBoard& b, const Vec2& p) {
