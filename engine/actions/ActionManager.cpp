@@ -101,17 +101,19 @@ void ActionManager::addAction(Action* action, Node* target) {
         logError("ActionManager::addAction: the action is already running; ignored");
         return;
     }
-    Entry* entry = findEntry(target);
-    if (!entry) {
-        target->_actionEntry = static_cast<uint32_t>(_entries.size());
+    uint32_t ei = entryOf(target);
+    if (ei == kNoEntry) {
+        ei = static_cast<uint32_t>(_entries.size());
+        target->_actionEntry = ei;
         _entryWake.push_back(-kInf);
-        entry = &_entries.emplace_back();
-        entry->target = target;
+        Entry& fresh = _entries.emplace_back();
+        fresh.target = target;
         if (!_spareSlots.empty()) {
-            entry->slots.giveRoom(_spareSlots.back());
+            fresh.slots.giveRoom(_spareSlots.back());
             _spareSlots.pop_back();
         }
     }
+    Entry& entry = _entries[ei];
     action->_managedTarget = target;
     ++_slots;
     action->retain();
@@ -119,9 +121,9 @@ void ActionManager::addAction(Action* action, Node* target) {
     action->_started = false;
     action->_removed = false;
     action->setOriginalTarget(target);
-    entry->slots.push_back({action, frame});
-    ++entry->live;
-    _entryWake[static_cast<size_t>(entry - _entries.data())] = -kInf;
+    entry.slots.push_back({action, frame});
+    ++entry.live;
+    _entryWake[ei] = -kInf;
 }
 
 void ActionManager::dropAction(size_t entryIndex, size_t slotIndex) {
