@@ -21,7 +21,7 @@ void ActionInstant::step(float) {
 CallFunc* CallFunc::create(std::function<void()> function) { return createAndInit<CallFunc>(std::move(function)); }
 
 bool CallFunc::init(std::function<void()> function) {
-    _function = std::move(function);
+    _function.swap(function);  // a move, without a third function in between
     return true;
 }
 
@@ -39,7 +39,7 @@ CallFuncN* CallFuncN::create(std::function<void(Node*)> function) {
 }
 
 bool CallFuncN::init(std::function<void(Node*)> function) {
-    _function = std::move(function);
+    _function.swap(function);
     return true;
 }
 
