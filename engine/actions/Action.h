@@ -52,14 +52,17 @@ public:
 
     // Reads the start values from the target. Called at the first step, or when
     // a sequence or repeat reaches this action.
-    virtual void startWithTarget(Node* target);
+    virtual void startWithTarget(Node* target) {
+        _target = target;
+        if (!_originalTarget) _originalTarget = target;
+    }
     // Advances by dt (the manager's entry point once started).
     virtual void step(float dt) = 0;
     // Applies normalised time t in [0, 1].
-    virtual void update(float t);
+    virtual void update(float t) { (void)t; }
     bool isDone() const { return _done; }
     // Called once when the action ends or is stopped.
-    virtual void stop();
+    virtual void stop() { _target = nullptr; }
 
     // Steps that would move nothing but an action's own clocks may be held back
     // by the manager and passed in as their sum just before the action next

@@ -35,13 +35,6 @@ bool ActionInterval::init(float duration) {
     return true;
 }
 
-void ActionInterval::startWithTarget(Node* target) {
-    Action::startWithTarget(target);
-    _elapsed = 0.0;
-    _done = false;
-    _stopped = false;
-}
-
 AMV_HOT_INLINE bool ActionInterval::tick(float dt, float& t) {
     if (_done || _stopped) return false;
     _elapsed += dt;
@@ -71,11 +64,6 @@ AMV_HOT_INLINE double ActionInterval::quietUntilEnd(const TimeGrain& grain) cons
     if (_done || _stopped || _duration <= 0.0f) return 0.0;
     const double quiet = (static_cast<double>(_duration) - kTimeEpsilon) - _elapsed;
     return quiet > 0.0 && grain.holds(_elapsed, quiet) ? quiet : 0.0;
-}
-
-void ActionInterval::stop() {
-    _stopped = true;
-    Action::stop();
 }
 
 // --- MoveBy / MoveTo --------------------------------------------------------

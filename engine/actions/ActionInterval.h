@@ -15,9 +15,18 @@ namespace engine {
 // t = 1 exactly and completes the action.
 class ActionInterval : public FiniteTimeAction {
 public:
-    void startWithTarget(Node* target) override;
+    // Inline: every interval's own start and stop begin with these.
+    void startWithTarget(Node* target) override {
+        Action::startWithTarget(target);
+        _elapsed = 0.0;
+        _done = false;
+        _stopped = false;
+    }
     void step(float dt) override;
-    void stop() override;
+    void stop() override {
+        _stopped = true;
+        Action::stop();
+    }
     // A leaf's held-back steps move its elapsed time only.
     void passQuietly(double time) override { _elapsed += time; }
 

@@ -12,13 +12,6 @@
 
 namespace engine {
 
-void Action::startWithTarget(Node* target) {
-    _target = target;
-    if (!_originalTarget) _originalTarget = target;
-}
-void Action::update(float) {}
-void Action::stop() { _target = nullptr; }
-
 namespace {
 // A held-back action wakes a little before the time it said it stays quiet,
 // which is worked out in rounded steps.
