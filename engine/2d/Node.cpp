@@ -45,6 +45,7 @@ Node::~Node() {
         if (_timersKnown) director->getScheduler()->unscheduleAllForTarget(this);
         if (_listenersKnown) director->getEventDispatcher()->removeEventListenersForTarget(this, false);
     }
+    if (_children.empty()) return;  // a leaf: nothing to let go of
     sortChildren();
     std::vector<Node*> children;
     children.swap(_children);
