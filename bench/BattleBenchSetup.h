@@ -15,8 +15,9 @@
 namespace battle_bench {
 
 // The game's own data, a new campaign of nation 1 and the hand-over values of
-// a battle against castle 3, with both generators seeded.
-inline UserData* bootCampaign(const std::string& folder, int side, float speed = 1.0f) {
+// a battle against castle 3, with both generators seeded. Castle 3's garrison
+// is sent away unless it is to fight.
+inline UserData* bootCampaign(const std::string& folder, int side, float speed = 1.0f, bool withGarrison = false) {
     engine::Log::setPrintLevel(engine::LogLevel::Error);
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / folder;
     std::filesystem::create_directories(dir);
@@ -34,7 +35,7 @@ inline UserData* bootCampaign(const std::string& folder, int side, float speed =
     dm->defenderCastleIndex = side == SidePlayerAttacks ? 2 : 0;
     dm->enemyNation = 0;
     dm->battleSpeedFactor = speed;
-    ud->castles.at(static_cast<size_t>(dm->defenderCastleIndex))->clearGarrison();
+    if (!withGarrison) ud->castles.at(static_cast<size_t>(dm->defenderCastleIndex))->clearGarrison();
     engine::Random::shared().seed(1);
     engine::Rand48::shared().seed(1);
     return ud;

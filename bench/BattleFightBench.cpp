@@ -8,8 +8,11 @@
 #include "battle/BattleScene.h"
 #include "battle/MapTile.h"
 #include "battle/Unit.h"
+#include "core/DataManager.h"
+#include "core/DataRecords.h"
 #include "core/UnitFormObj.h"
 #include "core/UnitTempObj.h"
+#include "core/UserData.h"
 #include "engine/actions/ActionManager.h"
 
 using engine::Vec2;
@@ -25,9 +28,8 @@ struct Battle {
 };
 
 // A bare battle screen with the board under it, the fight running.
-Battle startBattle(int side, float speed) {
-    UserData* ud = battle_bench::bootCampaign("amv-bench-fight", side, speed);
-    (void)ud;
+Battle startBattle(int side, float speed, bool withGarrison = false) {
+    battle_bench::bootCampaign("amv-bench-fight", side, speed, withGarrison);
     Battle b;
     b.scene = battle_bench::runningScene();
     b.screen = BattleScene::create();
@@ -81,22 +83,43 @@ void BM_FrameAndTickWithTwoHundredUnits(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameAndTickWithTwoHundredUnits)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
-// The whole 600 s at normal speed: a player wave every 20 s against a castle
-// that does not fall, 36,000 frames. Goal: <= 0.6 s (1000 x real time), and the
-// last minute no slower per frame than the first.
+// The neutral stage formations of a level, one after the other, as the enemy's waves.
+void placeStageWave(BattleBoard* board, int level, int& waves) {
+    std::vector<const StageInfo*> stages;
+    for (const StageInfo& s : DataManager::getInstance()->stageInfoList)
+        if (s.index >= 5000 && s.genLevel == level) stages.push_back(&s);
+    if (stages.empty()) return;
+    const StageInfo* stage = stages[static_cast<size_t>(waves++) % stages.size()];
+    std::vector<UnitTempObj> records;
+    for (const PosInfo& p : stage->formDataList) records.emplace_back(p.classID, 0, p.x, p.y);
+    place(board, records, false, TeamEnemy);
+}
+
+// The whole 600 s at normal speed: nation 1 attacks its neutral neighbour on
+// day 20, whose garrison stands; a player wave and a stage formation of the
+// day's level every 20 s; the castle does not fall. 36,000 frames. Goal:
+// <= 0.6 s (1000 x real time), and the last minute no slower per frame than
+// the first.
 void BM_WholeBattleAtNormalSpeed(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        Battle b = startBattle(SidePlayerAttacks, 1.0f);
+        Battle b = startBattle(SidePlayerAttacks, 1.0f, true);
+        UserData* ud = UserData::getInstance();
+        ud->gameDay = 20;
+        for (int c : {1, 2, 3, 6}) ud->unitLevels[static_cast<size_t>(c - 1)] = 5;
         b.board->castleUnit->maxHp = b.board->castleUnit->hp = 10000000;
         std::vector<UnitTempObj> wave = formation({1, 1, 2, 3, 6, 2});
+        int stageWaves = 0;
         state.ResumeTiming();
         using Clock = std::chrono::steady_clock;
         double firstMinute = 0, lastMinute = 0;
         double firstUnits = 0, lastUnits = 0;  // living units summed over the frames of each minute
         int frames = 0;
         for (; frames < 36000 && b.board->battleClock > 0; ++frames) {
-            if (frames % (20 * 60) == 0) place(b.board, wave, true, TeamPlayer);
+            if (frames % (20 * 60) == 0) {
+                place(b.board, wave, true, TeamPlayer);
+                placeStageWave(b.board, ud->gameDay, stageWaves);
+            }
             const auto t0 = Clock::now();
             engine::Director::getInstance()->mainLoop(kFrame);
             const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
