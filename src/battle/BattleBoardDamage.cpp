@@ -665,6 +665,7 @@ void BattleBoard::removeWaitAndHide(Unit* unit) {
     unit->alive = false;
     unit->remainTicks = Unit::kCorpseTicks;
     // The body is over: no tick counts it down again, no search raises it.
+    if (!unit->bodyGone) unitsChanged();  // the search lists leave it out
     unit->bodyGone = true;
     removeAllBuffUnit(unit);
     for (engine::Node* n : {static_cast<engine::Node*>(unit->bodySprite), static_cast<engine::Node*>(unit->shadowSprite),

@@ -103,14 +103,23 @@ void BattleBoard::refreshSearchLists() const {
     listsCount = count;
     listsLastSerial = lastSerial;
     // The lists follow from the units in order and their teams alone: when
-    // neither changed since they were built, they stand as they are.
+    // neither changed since they were built, they stand as they are. A body
+    // that is over never comes back and no search may find it, so the lists
+    // leave it out: else every search would pass over all the dead of the battle.
     std::vector<Unit*>& all = searchLists[4];
-    bool same = all.size() == count && (count == 0 || std::equal(all.begin(), all.end(), units.begin()));
-    for (size_t i = 0; same && i < count; ++i) same = listsTeams[i] == all[i]->team;
-    if (same) return;
+    size_t listed = 0;
+    bool same = true;
+    for (size_t i = 0; same && i < count; ++i) {
+        const Unit* u = units.at(i);
+        if (u->bodyGone) continue;
+        same = listed < all.size() && all[listed] == u && listsTeams[listed] == u->team;
+        ++listed;
+    }
+    if (same && listed == all.size()) return;
     for (auto& list : searchLists) list.clear();
     listsTeams.clear();
     for (Unit* u : units) {
+        if (u->bodyGone) continue;
         searchLists[4].push_back(u);
         listsTeams.push_back(u->team);
         if (u->team == TeamPlayer) searchLists[0].push_back(u); else searchLists[2].push_back(u);
