@@ -188,4 +188,42 @@ TEST_F(AnimationTest, ACompositesChildrenDieWithItUnlessHeldElsewhere) {
             }
 }
 
+// A sprite of the game's own class, for the starts below.
+class BodySprite : public Sprite {};
+
+// A frame animation finds at each start whether its node is a sprite, also
+// when the starts before it were on nodes of other kinds.
+TEST_F(AnimationTest, EachStartTellsWhetherItsNodeIsASprite) {
+    enum class Kind { Sprite, Plain, Body };
+    const Kind order[] = {Kind::Sprite, Kind::Plain, Kind::Plain, Kind::Body, Kind::Sprite, Kind::Plain, Kind::Body};
+    expectErrorLog("not a sprite");
+    for (size_t i = 0; i < std::size(order); ++i) {
+        Node* node = nullptr;
+        Sprite* asSprite = nullptr;
+        switch (order[i]) {
+        case Kind::Sprite:
+            node = asSprite = Sprite::createWithSpriteFrame(frames[3]);
+            break;
+        case Kind::Body:
+            node = asSprite = createAndInit<BodySprite>();
+            break;
+        case Kind::Plain:
+            node = Node::create();
+            break;
+        }
+        scene->addChild(node);
+        const size_t errorsBefore = Log::count(LogLevel::Error);
+        node->runAction(Animate::create(makeAnimation(2, 0.1f, 1)));
+        stepFrames(1);
+        if (asSprite) {
+            EXPECT_EQ(asSprite->getSpriteFrame(), frames[0]) << "start " << i;
+            EXPECT_EQ(Log::count(LogLevel::Error), errorsBefore) << "start " << i;
+        } else {
+            EXPECT_EQ(Log::count(LogLevel::Error), errorsBefore + 1) << "start " << i;
+            EXPECT_EQ(node->getContentSize(), Size::ZERO) << "start " << i;
+        }
+        node->removeFromParent();
+    }
+}
+
 }  // namespace
