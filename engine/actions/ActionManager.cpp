@@ -119,7 +119,7 @@ void ActionManager::addAction(Action* action, Node* target) {
     _entryWake[ei] = -kInf;
 }
 
-void ActionManager::dropAction(size_t entryIndex, size_t slotIndex) {
+inline void ActionManager::dropAction(size_t entryIndex, size_t slotIndex) {
     Entry& entry = _entries[entryIndex];
     Slot& slot = entry.slots[slotIndex];
     Action* a = slot.action;
