@@ -496,45 +496,34 @@ bool Node::isVisibleInHierarchy() const {
 
 void Node::setRunningRecursive(bool running) { _running = running; }
 
-// A leaf (most nodes: effects) has nothing to sort, copy or walk.
+// The hooks reach the children in order, over a copy: a hook may add or remove
+// children. A leaf (most nodes: effects) has nothing to sort, copy or walk.
+void Node::forEachChildHook(void (Node::*hook)()) {
+    if (_children.empty()) return;
+    sortChildren();
+    std::vector<Node*> children = _children;
+    for (Node* c : children) (c->*hook)();
+}
+
 void Node::onEnter() {
     _running = true;
-    if (_children.empty()) return;
-    sortChildren();
-    std::vector<Node*> children = _children;
-    for (Node* c : children) c->onEnter();
+    forEachChildHook(&Node::onEnter);
 }
 
-void Node::onEnterTransitionDidFinish() {
-    if (_children.empty()) return;
-    sortChildren();
-    std::vector<Node*> children = _children;
-    for (Node* c : children) c->onEnterTransitionDidFinish();
-}
+void Node::onEnterTransitionDidFinish() { forEachChildHook(&Node::onEnterTransitionDidFinish); }
 
-void Node::onExitTransitionDidStart() {
-    if (_children.empty()) return;
-    sortChildren();
-    std::vector<Node*> children = _children;
-    for (Node* c : children) c->onExitTransitionDidStart();
-}
+void Node::onExitTransitionDidStart() { forEachChildHook(&Node::onExitTransitionDidStart); }
 
 void Node::onExit() {
     _running = false;
     if (Director* director = Director::peekInstance()) director->getActionManager()->nodeStopsRunning(this);
-    if (_children.empty()) return;
-    sortChildren();
-    std::vector<Node*> children = _children;
-    for (Node* c : children) c->onExit();
+    forEachChildHook(&Node::onExit);
 }
 
 void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();
-    if (_children.empty()) return;
-    sortChildren();
-    std::vector<Node*> children = _children;
-    for (Node* c : children) c->cleanup();
+    forEachChildHook(&Node::cleanup);
 }
 
 Action* Node::runAction(Action* action) {

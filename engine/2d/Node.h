@@ -12,6 +12,7 @@ namespace engine {
 
 class Action;
 class ParticleSystem;
+class Sprite;
 class Scheduler;
 
 // 2D affine transform: x' = a x + c y + tx, y' = b x + d y + ty.
@@ -212,6 +213,8 @@ public:
     // The node as a particle system, or null: cheaper than a dynamic cast for
     // the board, which stops thousands of them.
     virtual ParticleSystem* asParticleSystem() { return nullptr; }
+    // The node as a sprite, or null: frame animations ask it at every start.
+    virtual Sprite* asSprite() { return nullptr; }
 
     Node();
 
@@ -253,6 +256,8 @@ protected:
     size_t indexOfChild(const Node* child) const;
     void dropPending(Node* child);
     void setRunningRecursive(bool running);
+    // Calls a hook (virtually) on each child.
+    void forEachChildHook(void (Node::*hook)());
 
     // Where a child stands in its parent's list: z, then order of arrival.
     struct ChildKey {

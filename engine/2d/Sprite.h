@@ -74,6 +74,7 @@ public:
     const BlendFunc& getBlendFunc() const { return _blend; }
 
     const char* typeName() const override { return "Sprite"; }
+    Sprite* asSprite() override { return this; }
 
     Sprite();
 

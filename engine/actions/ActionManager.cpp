@@ -169,7 +169,7 @@ void ActionManager::compactNow() {
         // Every slot still holds an action when the count of live ones says so.
         if (e.slots.size() != e.live) e.slots.dropEmpty();
         if (kept != i) {
-            // Only the entries that move need their place in the index again.
+            // Only the entries that move need their note again.
             e.target->_actionEntry = static_cast<uint32_t>(kept);
             _entries[kept] = e;  // the room goes with it: the old place is dropped below
             _entryWake[kept] = _entryWake[i];

@@ -2,31 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <typeinfo>
 
 #include "engine/2d/Animation.h"
 #include "engine/2d/Sprite.h"
 #include "engine/base/Log.h"
 
 namespace engine {
-
-namespace {
-// The target as a sprite, or null. A battle starts a frame animation well over
-// a hundred thousand times, nearly always on a node of the type seen at the
-// start before: that type's answer is kept, by the type's identity, so that
-// the dear dynamic cast runs only when the type changes.
-Sprite* spriteOf(Node* target) {
-    if (!target) return nullptr;
-    struct Last {
-        const std::type_info* type = nullptr;
-        bool sprite = false;
-    };
-    thread_local Last last;
-    const std::type_info* type = &typeid(*target);
-    if (type != last.type) last = {type, dynamic_cast<Sprite*>(target) != nullptr};
-    return last.sprite ? static_cast<Sprite*>(target) : nullptr;
-}
-}  // namespace
 
 Animate* Animate::create(Animation* animation) { return createAndInit<Animate>(animation); }
 
@@ -51,7 +32,7 @@ void Animate::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     _shown = -1;
     _quietUntil = 0.0;
-    _sprite = spriteOf(target);
+    _sprite = target ? target->asSprite() : nullptr;
     if (!_sprite) logError("Animate: the target is not a sprite; nothing is shown");
 }
 

@@ -69,6 +69,12 @@ Diamond walkDiamond(const MapTile* tile, const Vec2& c) {
 
 bool isPlain(const MapTile* tile) { return tile && tile->tileKind == TilePlain; }
 
+// The slot of a point, by the bits of its coordinates, in a table of 2^bits
+// slots that keeps answers per point.
+constexpr size_t pointSlot(std::uint32_t x, std::uint32_t y, int bits) {
+    return ((x * 0x9E3779B1u) ^ (y * 0x85EBCA77u)) >> (32 - bits);
+}
+
 // Inline: the overlap searches ask it per walker.
 [[gnu::always_inline]] inline bool inOverlapBox(const Vec2& box, const Vec2& p) {
     return engine::Rect(box.x - 30.0f, box.y - 7.0f, 60.0f, 15.0f).containsPoint(p);
@@ -250,7 +256,7 @@ bool BattleBoard::isOnAnyTile(const Vec2& p) const {
     const std::uint32_t y = std::bit_cast<std::uint32_t>(p.y);
     const std::uint32_t ox = std::bit_cast<std::uint32_t>(boardOffset.x);
     const std::uint32_t oy = std::bit_cast<std::uint32_t>(boardOffset.y);
-    AnyTileAnswer& a = anyTileAnswers[((x * 0x9E3779B1u) ^ (y * 0x85EBCA77u)) >> 26];
+    AnyTileAnswer& a = anyTileAnswers[pointSlot(x, y, std::countr_zero(anyTileAnswers.size()))];
     if (a.reading == gridReadings && a.x == x && a.y == y && a.offsetX == ox && a.offsetY == oy) return a.onTile;
     const bool onTile = tileAtPos(p, false, true) != nullptr;
     a = {x, y, ox, oy, gridReadings, onTile};
@@ -460,7 +466,7 @@ struct Occupancy {
     Known* find(const Vec2& p) {
         const std::uint32_t x = std::bit_cast<std::uint32_t>(p.x);
         const std::uint32_t y = std::bit_cast<std::uint32_t>(p.y);
-        const size_t h = ((x * 0x9E3779B1u) ^ (y * 0x85EBCA77u)) >> 25;
+        const size_t h = pointSlot(x, y, std::countr_zero(kKnownSlots));
         for (size_t i = 0; i < kKnownSlots; ++i) {
             Known& k = known[(h + i) & (kKnownSlots - 1)];
             if (k.search != search) {

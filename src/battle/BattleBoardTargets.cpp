@@ -95,10 +95,10 @@ Unit* BattleBoard::getAggroTarget(Unit* s) const {
     return nullptr;
 }
 
+// Called by searchPool once the lists may be stale.
 void BattleBoard::refreshSearchLists() const {
     const size_t count = units.size();
     const int lastSerial = count ? units.at(count - 1)->serial : 0;
-    if (listsEpoch == searchEpoch && count == listsCount && lastSerial == listsLastSerial) return;
     listsEpoch = searchEpoch;
     listsCount = count;
     listsLastSerial = lastSerial;
