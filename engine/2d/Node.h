@@ -285,6 +285,16 @@ protected:
     // until the list is squeezed or merged, so a removal usually finds it here
     // at once; it is checked before it is believed.
     uint32_t _slot = 0;
+    // Where the action manager keeps this node's actions: its own note, which
+    // it checks before it believes it.
+    friend class ActionManager;
+    uint32_t _actionEntry = UINT32_MAX;
+    // What the actions and the battle's frame loop read and write of nearly
+    // every node every frame, in the same line.
+    Node* _parent = nullptr;
+    Vec2 _position;
+    float _scaleX = 1.0f;
+    float _scaleY = 1.0f;
     mutable std::vector<Node*> _children;
     // The z each child is listed under, beside it, so that keeping the list in
     // order reads no child that kept its place.
@@ -305,12 +315,9 @@ protected:
     // one that leaves is found by a binary search.
     mutable std::vector<unsigned long> _tailArrival;
 
-    Vec2 _position;
     Vec2 _anchorPoint;
     bool _ignoreAnchor = false;
     Size _contentSize;
-    float _scaleX = 1.0f;
-    float _scaleY = 1.0f;
     float _rotation = 0.0f;
     uint8_t _opacity = 255;
     Color3B _color = Color3B::WHITE;
@@ -319,13 +326,8 @@ protected:
     int _tag = -1;
     std::string _name;
     int _userValue = 0;
-    Node* _parent = nullptr;
     bool _timersKnown = false;     // the scheduler may hold a timer or update of it
     bool _listenersKnown = false;  // the event dispatcher may hold a listener naming it
-    // Where the action manager keeps this node's actions: its own note, which
-    // it checks before it believes it.
-    friend class ActionManager;
-    uint32_t _actionEntry = UINT32_MAX;
 };
 
 }  // namespace engine

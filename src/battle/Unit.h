@@ -163,15 +163,45 @@ public:
 
     const char* typeName() const override { return "Unit"; }
 
-    // --- fields, in order ---------------------------------------------------------
+    // --- fields --------------------------------------------------------------------
+    // What the frame loop, the place index and the searches read of every unit
+    // every frame comes first: with the node's end, one cache line (the board
+    // passes over hundreds of units, bodies included, several times a frame).
     int team = 0;
-    int serial = 0;
     int classId = 0;
-    int level = 0;
+    int actionState = 0;
+    int aiPhase = 0;
+    bool alive = false;
+    bool canAct = false;
+    bool onBoard = false;
+    // Hidden for good after death: no tick, search or rebirth finds the body.
+    bool bodyGone = false;
+    bool hidden = false;
+    MapTile* tile = nullptr;
+    int frameCounter = 0;
+    int specialState = 0;
+
+private:
+    unsigned long long _lastMove = 0;
+
+public:
+    // What a living unit's frame reads next: one line more.
+    int skillCooldowns[kSkillSlotCount] = {};
+    // Held by the unit as well, so the pointer stays good whether or not the
+    // board has placed it yet.
+    engine::Sprite* shadowSprite = nullptr;
+    Unit* target = nullptr;
     int hp = 0;
     int maxHp = 0;
-    int att = 0;
     int range = 0;
+    int level = 0;
+    int trait = 0;
+    int currentSkill = 0;
+    int normalAttackKind = 0;
+    int skillAttackKind = 0;
+    // The rest.
+    int serial = 0;
+    int att = 0;
     int def = 0;
     int matt = 0;
     int mdef = 0;
@@ -181,40 +211,25 @@ public:
     int cost = 0;
     int direction = -1;
     int animDirection = -1;
-    int frameCounter = 0;
     int remainTicks = 0;
     int baseSpeed = 0;
-    int currentSkill = 0;
     int skillCount = 0;
     int lastDamage = 0;
-    int normalAttackKind = 0;
-    int skillAttackKind = 0;
-    int trait = 0;
-    int actionState = 0;
     int knockbackPending = 0;
     int magicNormalAttack = 0;
     int magicSkillAttack = 0;
-    int specialState = 0;
     int specialStateTicks = 0;
     int damageStep = 0;
     int ruleIndex = 0;
-    int aiPhase = 0;
     int multiShot = 0;
     int shotsLeft = 0;
-    int skillCooldowns[kSkillSlotCount] = {};
     int macroConditions[kMacroRows] = {};
     int macroProcesses[kMacroRows] = {};
     bool simpleLook = false;
     bool placed = false;
-    bool alive = false;
-    bool hidden = false;
     bool mounted = false;
-    bool canAct = false;
     bool skillsEnabled = false;
-    bool onBoard = false;
     bool attackSide = false;
-    // Hidden for good after death: no tick, search or rebirth finds the body.
-    bool bodyGone = false;
     // Where the overlap search last found a unit standing on this one: asked
     // first next time, as the crowd at a wall stays put for many frames.
     int overlapHint = -1;
@@ -230,16 +245,11 @@ public:
     engine::Animation* standAnim = nullptr;
     engine::Animation* turretAnims[kTurretAnimCount] = {};
     engine::Sprite* bodySprite = nullptr;
-    // Held by the unit as well, so the pointer stays good whether or not the
-    // board has placed it yet.
-    engine::Sprite* shadowSprite = nullptr;
     engine::Node* auraSprite = nullptr;
     engine::Sprite* hpBar = nullptr;
     engine::Sprite* hpBarBack = nullptr;
     engine::Sprite* iceOverlay = nullptr;
     MapTile* formationTile = nullptr;
-    MapTile* tile = nullptr;
-    Unit* target = nullptr;
     Unit* currentAttMeUnit = nullptr;
     Unit* mountUnit = nullptr;  // retained, see setMountUnit
     Unit* ownerUnit = nullptr;
@@ -253,7 +263,6 @@ public:
 
 private:
     static inline unsigned long long sPositionMoves = 0;
-    unsigned long long _lastMove = 0;
     void setCreationDefaults();
     // Drops the animations, the shadow and the mount this unit holds.
     void releaseHeld();
