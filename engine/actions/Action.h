@@ -83,7 +83,6 @@ public:
     Node* getTarget() const { return _target; }
     // The node the manager runs this action on (set before the first step).
     Node* getOriginalTarget() const { return _originalTarget; }
-    void setOriginalTarget(Node* node) { _originalTarget = node; }
     int getTag() const { return _tag; }
     void setTag(int tag) { _tag = tag; }
 
@@ -98,6 +97,9 @@ protected:
     StepKind _stepKind = StepKind::Virtual;
     // Set by the step that completes the action; a repeat forever never sets it.
     bool _done = false;
+    // An interval's: set when it is stopped. It sits here so that everything a
+    // leaf's step reads of its clock shares the action's first cache line.
+    bool _stopped = false;
 
 private:
     friend class ActionManager;
@@ -105,6 +107,8 @@ private:
     bool _started = false;
     bool _removed = false;
     bool _detached = false;
+    // While the manager holds the action, on its original target.
+    bool _managed = false;
 
 protected:
     int _tag = INVALID_TAG;
@@ -113,9 +117,6 @@ protected:
     // The child an action that holds others steps next, if any: only a hint,
     // so that the manager can ask for its memory ahead of the step.
     Action* _runningChild = nullptr;
-
-private:
-    Node* _managedTarget = nullptr;  // set while the manager holds the action
 };
 
 // An action with a duration in seconds.

@@ -29,6 +29,9 @@ double durationOf(const FiniteTimeAction* a) { return std::max(0.0, static_cast<
 
 // --- ActionInterval ---------------------------------------------------------
 
+// A leaf's step reads its flags, target, duration and elapsed time: one line.
+static_assert(sizeof(ActionInterval) <= 64, "the interval's clock shares the action's first line");
+
 bool ActionInterval::init(float duration) {
     // A negative duration counts as zero: done at the first step.
     _duration = std::max(0.0f, duration);
@@ -466,7 +469,7 @@ bool Sequence::init(FiniteTimeAction* const* actions, size_t count) {
         child->retain();
         total += durationOf(child);
     });
-    _childCount = n;
+    _childCount = static_cast<uint32_t>(n);
     _duration = static_cast<float>(total);
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 #include <vector>
 
@@ -52,7 +53,6 @@ protected:
     double quietUntilEnd(const TimeGrain& grain) const;
 
     double _elapsed = 0.0;
-    bool _stopped = false;
 
 private:
     friend class ActionComposite;
@@ -284,17 +284,19 @@ private:
     void run(double dt);
 
 protected:
-    // Retained. Short sequences, nearly all of them, keep their children in the
-    // action itself: one allocation and one pointer hop fewer per step.
-    static constexpr size_t kInlineChildren = 5;
-    FiniteTimeAction* _inlineChildren[kInlineChildren] = {};
-    std::vector<FiniteTimeAction*> _moreChildren;
-    FiniteTimeAction** _children = _inlineChildren;
-    size_t _childCount = 0;
-    size_t _current = 0;
+    // What a step reads comes first, next to the interval's clock; the first
+    // children follow on the same line.
+    uint32_t _current = 0;
+    uint32_t _childCount = 0;
     bool _currentRunning = false;
     double _local = 0.0;  // timeline position relative to the current child's start
     double _given = 0.0;  // time the current child has received
+    // Retained. Short sequences, nearly all of them, keep their children in the
+    // action itself: one allocation and one pointer hop fewer per step.
+    static constexpr size_t kInlineChildren = 5;
+    FiniteTimeAction** _children = _inlineChildren;
+    FiniteTimeAction* _inlineChildren[kInlineChildren] = {};
+    std::vector<FiniteTimeAction*> _moreChildren;
 };
 
 // Children together; the duration is the longest child's. Each completes at
@@ -347,10 +349,11 @@ protected:
 
     private:
         static constexpr size_t kInline = 3;
-        Child _inline[kInline];
-        std::vector<Child> _more;
+        // What a step reads first, then the children themselves.
         Child* _items = _inline;
         size_t _count = 0;
+        Child _inline[kInline];
+        std::vector<Child> _more;
     };
     Children _children;
 };

@@ -90,7 +90,7 @@ void ActionManager::addAction(Action* action, Node* target) {
         logError("ActionManager::addAction: null action or target; ignored");
         return;
     }
-    if (action->_managedTarget) {
+    if (action->_managed) {
         logError("ActionManager::addAction: the action is already running; ignored");
         return;
     }
@@ -107,13 +107,13 @@ void ActionManager::addAction(Action* action, Node* target) {
         }
     }
     Entry& entry = _entries[ei];
-    action->_managedTarget = target;
+    action->_managed = true;
     ++_slots;
     action->retain();
     const long frame = Director::getInstance()->getFrameIndex();
     action->_started = false;
     action->_removed = false;
-    action->setOriginalTarget(target);
+    action->_originalTarget = target;
     entry.slots.push_back({action, frame});
     ++entry.live;
     _entryWake[ei] = -kInf;
@@ -130,7 +130,7 @@ inline void ActionManager::dropAction(size_t entryIndex, size_t slotIndex) {
     --entry.live;
     ++_deadSlots;
     _firstDirty = std::min(_firstDirty, entryIndex);
-    a->_managedTarget = nullptr;
+    a->_managed = false;
     if (entry.live == 0) {
         if (entry.retained) _releasePending = true;
     }
@@ -186,8 +186,8 @@ void ActionManager::compactNow() {
 }
 
 void ActionManager::removeAction(Action* action) {
-    if (!action || !action->_managedTarget) return;
-    const uint32_t ei = entryOf(action->_managedTarget);
+    if (!action || !action->_managed) return;
+    const uint32_t ei = entryOf(action->_originalTarget);
     if (ei == kNoEntry) return;
     const SlotList& slots = _entries[ei].slots;
     for (size_t i = 0; i < slots.size(); ++i)
@@ -219,8 +219,8 @@ void ActionManager::keepCurrentActionThroughCleanup() {
     _current->_detached = true;
     _keepOnce = _current;
     // The detached node must live until the action that removed it ends.
-    if (!_current->_managedTarget) return;
-    Entry* e = findEntry(_current->_managedTarget);
+    if (!_current->_managed) return;
+    Entry* e = findEntry(_current->_originalTarget);
     if (e && !e->retained) {
         e->retained = true;
         e->target->retain();
