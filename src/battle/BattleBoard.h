@@ -478,6 +478,38 @@ private:
     const Unit* plannedUnit = nullptr;
     // The units' places for the overlap searches, kept between moves.
     mutable UnitPlaceIndex unitPlaces;
+    // The place index, brought up to the units' places; it passes over the
+    // units that are over.
+    void refreshPlaces() const {
+        if (unitPlaces.isCurrent(units)) return;
+        const std::vector<std::uint32_t>& live = liveUnits();
+        unitPlaces.reread(units, &live, liveReadings + Unit::overMoves());
+    }
+
+    // The indexes in units of those not over (Unit::isOver), in board order:
+    // the per-frame passes walk these, not the dead of the whole battle. It
+    // never lacks a unit that is not over, and may still hold some that went
+    // over since its last reading. Read again when the list lost a unit or
+    // changed otherwise, or when a body went over (unitsChanged); it grows
+    // with the list.
+    const std::vector<std::uint32_t>& liveUnits() const {
+        const size_t n = units.size();
+        if (n != liveCount || liveEpoch != searchEpoch || liveRemovals != unitRemovals ||
+            (n > 0 && (units[0] != liveFirst || units[n - 1] != liveLast)))
+            readLiveUnits();
+        return liveIndex;
+    }
+    void readLiveUnits() const;
+    // The units not over, each held, for a pass that may change the list.
+    engine::RefVector<Unit> liveSnapshot() const;
+    mutable std::vector<std::uint32_t> liveIndex;
+    mutable size_t liveCount = 0;
+    mutable const Unit* liveFirst = nullptr;
+    mutable const Unit* liveLast = nullptr;
+    mutable long liveEpoch = 0;
+    mutable unsigned liveRemovals = 0;
+    mutable unsigned long long liveReadings = 0;  // grows at each whole reading
+    unsigned unitRemovals = 0;  // grows at each removeUnit
 
     // --- set-up steps ---
     void placeGroundPictures();

@@ -46,9 +46,12 @@ void BattleBoard::update(float) {
         pendingRemoval.clear();
         for (Unit* u : leaving) removeUnit(u);
     }
+    // A unit that is over is neither counted nor acts: the passes skip it.
+    const std::vector<std::uint32_t>& live = liveUnits();
     int alive[2] = {0, 0};
     int ground[2] = {0, 0};
-    for (Unit* u : units) {
+    for (const std::uint32_t i : live) {
+        const Unit* u = units[i];
         if (!present(u) || !u->alive || (u->team != TeamPlayer && u->team != TeamEnemy)) continue;
         const int side = u->team - 1;
         ++alive[side];
@@ -61,15 +64,14 @@ void BattleBoard::update(float) {
     groundCount[1] = ground[1];
     if (!battleScene) return;
 
-    // By index: a unit acting may add units (summons) behind the others.
-    for (size_t i = 0; i < units.size(); ++i) {
-        Unit* u = units.at(i);
-        if (!present(u) || !u->alive || !u->canAct) continue;
+    // One unit's share of the frame: counters, depth, its macro phase.
+    auto step = [this](Unit* u) {
+        if (!present(u) || !u->alive || !u->canAct) return;
         if (u->frameCounter <= 999) ++u->frameCounter;
         for (int& c : u->skillCooldowns) c -= c > 0 ? 1 : 0;
         const int state = u->actionState;
         if (state == ActionMoving || state == ActionHit || state == ActionCasting) refreshDepth(u);
-        if (state >= ActionAttacking) continue;
+        if (state >= ActionAttacking) return;
         // Held while it acts: acting may take it off the list.
         if (u->aiPhase == 1) {
             const RefPtr<Unit> held(u);
@@ -77,11 +79,61 @@ void BattleBoard::update(float) {
         } else if (u->aiPhase == 2) {
             // Present and alive, as just tested; the screen is set before
             // the battle and stays.
-            if (battleScene->battleState != BattleRunning) continue;
+            if (battleScene->battleState != BattleRunning) return;
             const RefPtr<Unit> held(u);
             doPhase2(u);
         }
+    };
+    // In board order, as a pass by index over units: a unit acting may add
+    // units (summons) behind the others, which act in this frame too. Once
+    // one leaves the list, or the live list is read again, the pass goes on
+    // by index from where it is, as the pass over units would.
+    const size_t listed = live.size();
+    const size_t count = units.size();
+    const unsigned removals = unitRemovals;
+    const unsigned long long readings = liveReadings;
+    bool byIndex = listed == 0;
+    size_t k = 0;
+    for (size_t i = byIndex ? count : liveIndex[0]; i < units.size();) {
+        step(units[i]);
+        if (byIndex) {
+            ++i;
+        } else if (unitRemovals != removals || liveReadings != readings || units.size() < count) {
+            byIndex = true;
+            ++i;
+        } else if (++k < listed) {
+            i = liveIndex[k];
+        } else {
+            byIndex = true;
+            i = count;
+        }
     }
+}
+
+engine::RefVector<Unit> BattleBoard::liveSnapshot() const {
+    engine::RefVector<Unit> snapshot;
+    for (const std::uint32_t i : liveUnits()) snapshot.pushBack(units[i]);
+    return snapshot;
+}
+
+void BattleBoard::readLiveUnits() const {
+    const size_t n = units.size();
+    // Only grown at its end since the last reading: the new ones are added.
+    const bool grown = liveEpoch == searchEpoch && liveRemovals == unitRemovals && liveCount > 0 && n > liveCount &&
+                       units[0] == liveFirst && units[liveCount - 1] == liveLast;
+    size_t from = liveCount;
+    if (!grown) {
+        liveIndex.clear();
+        ++liveReadings;
+        from = 0;
+    }
+    for (size_t i = from; i < n; ++i)
+        if (!units[i]->isOver()) liveIndex.push_back(static_cast<std::uint32_t>(i));
+    liveCount = n;
+    liveFirst = n ? units[0] : nullptr;
+    liveLast = n ? units[n - 1] : nullptr;
+    liveEpoch = searchEpoch;
+    liveRemovals = unitRemovals;
 }
 
 // --- the battle tick ----------------------------------------------------------------
@@ -133,7 +185,7 @@ void BattleBoard::timeEvent(float) {
         const bool mine = o->objectKind == DamageMine;
         const int heat = mine ? 0 : std::max(1, static_cast<int>(random.randReal(11.2f * o->power, 20.8f * o->power)));
         bool fired = false;
-        const engine::RefVector<Unit> near = units;
+        const engine::RefVector<Unit> near = liveSnapshot();
         for (Unit* u : near) {
             if (!present(u) || !u->alive || trueDistance(u->getOriginPosition(), o->objectPos) >= 45.0f) continue;
             if (mine) {
@@ -152,8 +204,8 @@ void BattleBoard::timeEvent(float) {
     }
     for (DamageObject* o : spent) removeDamageObj(o);
 
-    // Units.
-    const engine::RefVector<Unit> snapshot = units;
+    // Units; a body that is over has nothing left to count down.
+    const engine::RefVector<Unit> snapshot = liveSnapshot();
     for (Unit* u : snapshot) {
         if (!present(u)) continue;
         if (u->alive && u->buffs.size() > 0) {

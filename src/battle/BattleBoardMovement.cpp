@@ -417,7 +417,7 @@ Unit* BattleBoard::unitOnUnit(Unit* unit, int* hint) const {
     const auto fitsAt = [&](Unit* u, float x, float originY) {
         return inOverlapBox(box, Vec2(x, originY)) && u != unit && u->alive && present(u) && isPlain(u->tile);
     };
-    unitPlaces.refresh(units);
+    refreshPlaces();
     if (hint) return unitPlaces.any(box.x, box.y - 7.0f, box.y + 8.0f, *hint, fitsAt);
     return unitPlaces.first(box.x, box.y - 7.0f, box.y + 8.0f, fitsAt);
 }
@@ -574,7 +574,7 @@ Vec2 BattleBoard::resultGoalPos(Unit* unit) {
         for (const Vec2& s : kCodeSteps) step = Vec2(std::max(step.x, std::fabs(s.x)), std::max(step.y, std::fabs(s.y)));
         return Vec2(30.0f + step.x * kDepth + 1.0f, 8.0f + step.y * kDepth + 1.0f);
     }();
-    unitPlaces.refresh(units);
+    refreshPlaces();
     const OccupancyScope occupancy(this, unitPlaces, unit, q, reach);
     // The search asks first about q, whose walk test was just made.
     if (Occupancy::Known* k = gOccupancy->find(q)) k->walkable = qWalkable ? 1 : 0;
@@ -801,6 +801,7 @@ void BattleBoard::removeUnit(Unit* unit) {
     if (!present(unit) || unit->classId > 600) return;
     engine::RefPtr<Unit> keep(unit);
     ++removedUnitCount;
+    ++unitRemovals;
     unit->alive = false;
     removeAllTarget(unit);
     removeAllBuffUnit(unit);

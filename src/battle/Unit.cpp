@@ -30,6 +30,7 @@ Unit::Unit() = default;
 
 void Unit::setPosition(const engine::Vec2& p) {
     _lastMove = ++sPositionMoves;
+    if (isOver()) ++sOverMoves;
     engine::Node::setPosition(p);
 }
 

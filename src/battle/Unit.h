@@ -115,6 +115,12 @@ public:
     // The count of moves as it stood at this unit's last move: a search that
     // read the places at count c need read again only the units moved after c.
     unsigned long long lastMove() const { return _lastMove; }
+    // The count of moves made by units that were over (see isOver): a reading
+    // that passes over such units need not look at them while it stands.
+    static unsigned long long overMoves() { return sOverMoves; }
+    // A body hidden for good: it never acts, moves, counts or is found again
+    // (nothing brings a hidden body back to life).
+    bool isOver() const { return bodyGone && !alive; }
     // A negative amount heals, never above maxHp.
     void setDamage(int amount);
     void setDirection(const engine::Vec2& targetPos);
@@ -263,6 +269,7 @@ public:
 
 private:
     static inline unsigned long long sPositionMoves = 0;
+    static inline unsigned long long sOverMoves = 0;
     void setCreationDefaults();
     // Drops the animations, the shadow and the mount this unit holds.
     void releaseHeld();

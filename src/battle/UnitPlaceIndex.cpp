@@ -1,6 +1,7 @@
 #include "battle/UnitPlaceIndex.h"
 
-void UnitPlaceIndex::reread(const engine::RefVector<Unit>& units) {
+void UnitPlaceIndex::reread(const engine::RefVector<Unit>& units, const std::vector<std::uint32_t>* live,
+                            unsigned long long liveKey) {
     const size_t n = units.size();
     const unsigned long long moves = Unit::positionMoves();
     if (!sameList(units)) {
@@ -9,29 +10,39 @@ void UnitPlaceIndex::reread(const engine::RefVector<Unit>& units) {
         _lastUnit = n ? units[n - 1] : nullptr;
         _lastSerial = _lastUnit ? _lastUnit->serial : 0;
         _moves = moves;
+        _liveKey = live ? liveKey : ~0ull;
         readWhole(units);
         return;
     }
     if (_moves == moves) return;
     const unsigned long long readAt = _moves;
     _moves = moves;
-    for (size_t i = 0; i < n; ++i) {
+    // Refiled here rather than by a call: some forty walkers a frame.
+    auto reread = [&](size_t i) {
         const Unit* u = units[i];
-        if (u->lastMove() <= readAt) continue;
+        if (u->lastMove() <= readAt) return true;
         Entry& e = _entries[i];
-        if (e.unit != u) {
-            // Not the list it seemed: read it whole.
-            readWhole(units);
-            return;
-        }
-        // Refiled here rather than by a call: some forty walkers a frame.
+        // Not the list it seemed: read it whole.
+        if (e.unit != u) return false;
         e.x = u->getPosition().x;
         e.y = u->getOriginPosition().y;
         const int slot = slotOf(e.y);
-        if (slot == e.slot) continue;
-        unlink(i);
-        link(i, slot);
+        if (slot != e.slot) {
+            unlink(i);
+            link(i, slot);
+        }
+        return true;
+    };
+    // The units left out of live have not moved since the last reading while
+    // the key stands: the dead of the battle are not looked at again.
+    if (live && liveKey == _liveKey) {
+        for (const std::uint32_t i : *live)
+            if (i >= n || !reread(i)) return readWhole(units);
+        return;
     }
+    _liveKey = live ? liveKey : ~0ull;
+    for (size_t i = 0; i < n; ++i)
+        if (!reread(i)) return readWhole(units);
 }
 
 void UnitPlaceIndex::readWhole(const engine::RefVector<Unit>& units) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "battle/Unit.h"
@@ -20,9 +21,18 @@ public:
     // The list must only ever grow at its end and lose units by removal, as
     // the board's does; a unit's tile is set before it first moves on the list.
     void refresh(const engine::RefVector<Unit>& units) {
-        if (_moves == Unit::positionMoves() && sameList(units)) return;
-        reread(units);
+        if (isCurrent(units)) return;
+        reread(units, nullptr, 0);
     }
+    // Whether the places read last are those of the units now.
+    bool isCurrent(const engine::RefVector<Unit>& units) const {
+        return _moves == Unit::positionMoves() && sameList(units);
+    }
+    // Reads again what moved. With live (the indexes of the units that are not
+    // over, in order, none left out), only those are looked at while liveKey
+    // stands: it must change whenever live loses a unit or one that is over moves.
+    void reread(const engine::RefVector<Unit>& units, const std::vector<std::uint32_t>* live,
+                unsigned long long liveKey);
 
     // The unit of lowest list index, as a pass in list order would find it
     // first, whose x is within 30 of x, whose origin y lies in [yLow, yHigh]
@@ -114,13 +124,14 @@ private:
         const Unit* last = units[n - 1];
         return units[0] == _firstUnit && last == _lastUnit && last->serial == _lastSerial;
     }
-    void reread(const engine::RefVector<Unit>& units);
     void readWhole(const engine::RefVector<Unit>& units);
     void unlink(size_t i);
     void link(size_t i, int slot);
     static int slotOf(float y) { return std::isfinite(y) ? bandOf(y) & (kSlots - 1) : -1; }
 
     unsigned long long _moves = ~0ull;
+    // The live key the places of the units left out were read under; ~0: none.
+    unsigned long long _liveKey = ~0ull;
     size_t _count = 0;
     const Unit* _firstUnit = nullptr;
     const Unit* _lastUnit = nullptr;
