@@ -27,8 +27,7 @@ T* createWith(Fn&& initialise) {
 Sprite::Sprite() { _anchorPoint = Vec2(0.5f, 0.5f); }
 
 Sprite::~Sprite() {
-    if (_frame) _frame->release();
-    if (_texture) _texture->release();
+    if (_frame) _frame->release();  // and with it, maybe, the texture
 }
 
 Sprite* Sprite::create() { return createAndInit<Sprite>(); }

@@ -40,7 +40,7 @@ public:
             return;
         }
         setFrameRef(frame);
-        setTexture(frame->getTexture());
+        _texture = frame->getTexture();
         _rect = frame->getRect();
         _rectRotated = frame->isRotated();
         applyContentSize(frame->getOriginalSize());
@@ -79,12 +79,6 @@ public:
     Sprite();
 
 protected:
-    void setTexture(Texture* texture) {
-        if (texture == _texture) return;
-        if (texture) texture->retain();
-        if (_texture) _texture->release();
-        _texture = texture;
-    }
     void setFrameRef(SpriteFrame* frame) {
         if (frame == _frame) return;
         if (frame) frame->retain();
@@ -93,6 +87,9 @@ protected:
     }
     static void refuseNullFrame();
 
+    // The texture of the frame shown. Not held apart: the frame holds it for
+    // as long as the sprite holds the frame, and a frame's texture never
+    // changes, so frame animation touches no texture at all.
     Texture* _texture = nullptr;
     SpriteFrame* _frame = nullptr;
     Rect _rect;

@@ -363,6 +363,35 @@ TEST_F(SpriteFrameCacheTest, RemoveUnusedKeepsWhatSpritesAndFramesStillHold) {
     EXPECT_EQ(textures().getTextureCount(), 0u);
 }
 
+// A sprite keeps the texture it shows only through the frame it holds: after
+// both caches let go, the texture of the frame shown last stays alive and is
+// the one the sprite answers; the one shown before goes with its frame; and
+// the sprite leaves nothing behind.
+TEST_F(SpriteFrameCacheTest, ASpriteHoldsTheTextureOfItsFrameThroughTheFrameAlone) {
+    writeFile("unit/knight.plist", plist(kUnitSheet));
+    writePng("unit/knight.png", 256, 128);
+    writePng("ui/logo.png", 100, 50);
+    const long before = engine::Ref::liveObjects();
+    {
+        RefPtr<Sprite> sprite(Sprite::create("ui/logo.png"));
+        frames().addSpriteFramesWithFile("unit/knight.plist");
+        Texture* sheet = textures().getTextureForKey("unit/knight.png");
+        ASSERT_NE(sheet, nullptr);
+        const long withBoth = engine::Ref::liveObjects();
+        sprite->setSpriteFrame("knight_walk_1.png");  // the logo's frame and texture go with the cache's hold
+        frames().removeSpriteFrames();
+        textures().removeAllTextures();
+        engine::AutoreleasePool::drain();
+        EXPECT_EQ(engine::Ref::liveObjects(), withBoth - 2 - 2);  // the logo's frame and texture, two unshown frames
+        ASSERT_EQ(sprite->getTexture(), sheet);
+        EXPECT_EQ(sprite->getTexture()->getPath(), "unit/knight.png");
+        EXPECT_EQ(sprite->getTexture()->getContentSize(), Size(256, 128));
+        EXPECT_EQ(sprite->getTextureRect(), Rect(44, 4, 60, 40));
+    }
+    engine::AutoreleasePool::drain();
+    EXPECT_EQ(engine::Ref::liveObjects(), before);
+}
+
 // The cache answers a repeat of the last path at once; a removal of any kind
 // must make the next request for that path a new texture listed in the cache.
 TEST_F(SpriteFrameCacheTest, APictureAskedForAgainAfterItsRemovalIsMadeAndListedAnew) {
