@@ -39,11 +39,18 @@ public:
             refuseNullFrame();
             return;
         }
+        // The content size is left alone when it is the size of the frame
+        // shown and the new one's is the same: most frames of a run are, and
+        // the size lies on a line nothing else of a walking body touches.
+        const bool sameSize = _sizeIsFrames && _frame && _frame->getOriginalSize() == frame->getOriginalSize();
         setFrameRef(frame);
         _texture = frame->getTexture();
         _rect = frame->getRect();
         _rectRotated = frame->isRotated();
-        applyContentSize(frame->getOriginalSize());
+        if (!sameSize) {
+            applyContentSize(frame->getOriginalSize());
+            _sizeIsFrames = true;
+        }
     }
     void setSpriteFrame(const std::string& frameName);
     // The frame shown last; null for an empty sprite.
@@ -55,7 +62,10 @@ public:
     Texture* getTexture() const { return _texture; }
 
     // Final, so that showing a frame sets the size without a virtual call.
-    void setContentSize(const Size& s) final { applyContentSize(s); }
+    void setContentSize(const Size& s) final {
+        _sizeIsFrames = false;
+        applyContentSize(s);
+    }
 
     // The part of the texture shown. The content size becomes the rectangle's
     // size and the anchor stays normalised; a negative side is clamped to 0.
@@ -96,6 +106,9 @@ protected:
     bool _rectRotated = false;
     bool _flippedX = false;
     bool _flippedY = false;
+    // The content size is the original size of the frame shown (no size was
+    // set since that frame was).
+    bool _sizeIsFrames = false;
     BlendFunc _blend;
 };
 

@@ -170,6 +170,39 @@ TEST_F(SpriteTest, ShowingAnotherFrameMovesTextureRectAndContentSizeWithIt) {
     expectErrorLog("Sprite::setSpriteFrame: null frame");
 }
 
+// Showing a frame of the same original size as the one shown leaves the
+// content size alone; that must not survive any other change of the size, or
+// the next frame would keep a size it does not give.
+TEST_F(SpriteTest, AFrameOfTheSameSizeBringsItsSizeBackAfterAnyOtherChange) {
+    writePng("unit/sheet.png", 128, 128);
+    engine::Texture* sheet = TextureCache::getInstance()->addImage("unit/sheet.png");
+    SpriteFrame* first = SpriteFrame::createWithTexture(sheet, Rect(0, 0, 20, 30));
+    SpriteFrame* second = SpriteFrame::createWithTexture(sheet, Rect(20, 0, 20, 30));
+    SpriteFrame* third = SpriteFrame::createWithTexture(sheet, Rect(40, 0, 20, 30));
+    const std::pair<const char*, std::function<void(Sprite*)>> changes[] = {
+        {"nothing", [](Sprite*) {}},
+        {"content size", [](Sprite* s) { s->setContentSize(Size(5, 6)); }},
+        {"content size through a node", [](Sprite* s) { static_cast<engine::Node*>(s)->setContentSize(Size(7, 8)); }},
+        {"texture rect", [](Sprite* s) { s->setTextureRect(Rect(0, 0, 9, 10)); }},
+        {"the same frame again after a size", [first](Sprite* s) {
+             s->setContentSize(Size(5, 6));
+             s->setSpriteFrame(first);
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        RefPtr<Sprite> sprite(Sprite::createWithSpriteFrame(first));
+        change(sprite.get());
+        sprite->setSpriteFrame(second);
+        EXPECT_EQ(sprite->getContentSize(), Size(20, 30));
+        EXPECT_EQ(sprite->getTextureRect(), Rect(20, 0, 20, 30));
+        sprite->setContentSize(Size(1, 2));
+        sprite->setSpriteFrame(third);
+        EXPECT_EQ(sprite->getContentSize(), Size(20, 30));
+        EXPECT_EQ(sprite->getTextureRect(), Rect(40, 0, 20, 30));
+    }
+}
+
 TEST_F(SpriteTest, BatchTakesOnlySpritesOfItsOwnTexture) {
     writePng("effect/fire.png", 256, 64);
     writePng("effect/smoke.png", 256, 64);
