@@ -37,6 +37,8 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
         unsigned long long generation = 0;
         double seconds = NAN;
         float life = 0.0f;
+        // Else, when nothing had the file: the file access's stamp for its kept miss.
+        unsigned long long keptStamp = FileAccess::kNoStamp;
     };
     using Cache = std::unordered_map<std::string, Parsed>;
     static Cache cache;
@@ -47,9 +49,10 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
     last = hit;
     _file = &hit->first;
     Parsed& parsed = hit->second;
-    if (!parsed.read || parsed.generation != generation) {
+    if (parsed.read ? parsed.generation != generation
+                    : !FileAccess::shared().repeatKeptMiss(plistFile, parsed.keptStamp)) {
         parsed = Parsed{};
-        PlistValue root = PropertyList::readFileKeepingMisses(plistFile);
+        PlistValue root = PropertyList::readFileKeepingMisses(plistFile, &parsed.keptStamp);
         if (root.isDict()) {
             parsed.read = true;
             parsed.generation = generation;

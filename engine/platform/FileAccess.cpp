@@ -84,9 +84,11 @@ bool FileAccess::read(const std::string& path, std::vector<unsigned char>& out) 
     return fetch(path, &out) == Lookup::Read;
 }
 
-bool FileAccess::readKeepingMisses(const std::string& path, std::vector<unsigned char>& out) {
+bool FileAccess::readKeepingMisses(const std::string& path, std::vector<unsigned char>& out,
+                                   unsigned long long* keptStamp) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     out.clear();
+    if (keptStamp) *keptStamp = kNoStamp;
     auto kept = keptMisses_.find(path);
     if (kept != keptMisses_.end() && kept->second.generation == generation_) {
         // As recordMiss, but a path noted since the last clear is in the record.
@@ -95,13 +97,16 @@ bool FileAccess::readKeepingMisses(const std::string& path, std::vector<unsigned
             noteMissing(path);
             kept->second.notedAt = recordClears_;
         }
+        if (keptStamp) *keptStamp = missStamp();
         return false;
     }
     const Lookup found = fetch(path, &out);
-    if (found == Lookup::Missing)
+    if (found == Lookup::Missing) {
         keptMisses_[path] = KeptMiss{generation_, recordClears_};
-    else if (kept != keptMisses_.end())
+        if (keptStamp) *keptStamp = missStamp();
+    } else if (kept != keptMisses_.end()) {
         keptMisses_.erase(kept);
+    }
     return found == Lookup::Read;
 }
 

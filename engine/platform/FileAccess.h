@@ -33,7 +33,23 @@ public:
     // The same, for files asked for again and again (effects, sheets): a path
     // that nothing had is not looked for again until lookupGeneration() moves,
     // yet every repeat warns and records the miss as a fresh lookup does.
-    bool readKeepingMisses(const std::string& path, std::vector<unsigned char>& out);
+    // keptStamp, if given, is set to missStamp() when the path is now kept as
+    // missing, and to kNoStamp otherwise.
+    bool readKeepingMisses(const std::string& path, std::vector<unsigned char>& out,
+                           unsigned long long* keptStamp = nullptr);
+    // A repeat of a kept miss, as readKeepingMisses would do it (the same
+    // warning; the path is in the record already), without the lock and the
+    // look-up: true while missStamp() is still keptStamp. A battle creates its
+    // missing hit spark tens of thousands of times.
+    bool repeatKeptMiss(const std::string& path, unsigned long long keptStamp) {
+        if (keptStamp != missStamp()) return false;
+        warnMiss(path);
+        return true;
+    }
+    // Moves whenever a kept miss may end or leave the record: every change of
+    // the lookup generation and every clear of the record.
+    unsigned long long missStamp() const { return generation_.load() + recordClears_.load(); }
+    static constexpr unsigned long long kNoStamp = ~0ull;
     bool exists(const std::string& path);
     // Like exists(), without the warning and the missing-file record.
     bool isFilePresent(const std::string& path);
@@ -102,7 +118,7 @@ private:
         unsigned long long notedAt;
     };
     std::unordered_map<std::string, KeptMiss> keptMisses_;
-    unsigned long long recordClears_ = 0;  // moves whenever missing_ is cleared
+    std::atomic<unsigned long long> recordClears_ = 0;  // moves whenever missing_ is cleared
     // Read without the lock by caches on every creation; changed under it.
     std::atomic<unsigned long long> generation_ = 0;
 };

@@ -371,9 +371,9 @@ PlistValue PropertyList::readFile(const std::string& path) {
     return parseRead(FileAccess::shared().read(path, data), data, path);
 }
 
-PlistValue PropertyList::readFileKeepingMisses(const std::string& path) {
+PlistValue PropertyList::readFileKeepingMisses(const std::string& path, unsigned long long* keptStamp) {
     std::vector<unsigned char> data;
-    return parseRead(FileAccess::shared().readKeepingMisses(path, data), data, path);
+    return parseRead(FileAccess::shared().readKeepingMisses(path, data, keptStamp), data, path);
 }
 
 std::optional<Vec2> parseVec2(std::string_view text) {

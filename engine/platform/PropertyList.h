@@ -55,8 +55,8 @@ public:
     // value (the file access logs it).
     static PlistValue readFile(const std::string& path);
     // The same through FileAccess::readKeepingMisses, for files asked for
-    // again and again.
-    static PlistValue readFileKeepingMisses(const std::string& path);
+    // again and again (keptStamp as there).
+    static PlistValue readFileKeepingMisses(const std::string& path, unsigned long long* keptStamp = nullptr);
 };
 
 // Atlas geometry strings: "{x,y}", "{w,h}" and "{{x,y},{w,h}}". Blanks are

@@ -40,6 +40,8 @@ protected:
         ASSERT_EQ(zip_close(archive), 0);
     }
 
+    void rememberedMisses(int clearEvery);
+
     Scene* _scene = nullptr;
 };
 
@@ -163,8 +165,22 @@ TEST_F(ParticleTest, RememberedFilesFollowTheArchiveAndTheRoots) {
 }
 
 // A miss is remembered too, yet it must look the same at every creation, and a
-// file that a new root or a mounted archive brings must be read at once.
+// file that a new root or a mounted archive brings must be read at once. Run
+// with the record cleared before every creation, before each step's first, and
+// once only, so that each change (a clear, a new lookup generation) is seen
+// alone.
 TEST_F(ParticleTest, RememberedMissesStillWarnAndFollowTheArchiveAndTheRoots) {
+    enum class Clear { EveryCreation, EveryStep, Once };
+    for (const Clear clear : {Clear::EveryCreation, Clear::EveryStep, Clear::Once}) {
+        SCOPED_TRACE(static_cast<int>(clear));
+        rememberedMisses(clear == Clear::EveryCreation ? 1 : clear == Clear::EveryStep ? 3 : 0);
+        if (HasFatalFailure()) return;
+    }
+}
+
+// clearEvery: clear the record before every n-th creation of a step (0: only
+// before the first creation of all).
+void ParticleTest::rememberedMisses(int clearEvery) {
     engine::FileAccess& files = engine::FileAccess::shared();
     const std::filesystem::path other = _root / "other";
     std::filesystem::create_directories(other / "particle");
@@ -189,6 +205,8 @@ TEST_F(ParticleTest, RememberedMissesStillWarnAndFollowTheArchiveAndTheRoots) {
         {"archive has it", {root}, true, 2.0f, false},
         {"archive closed", {root}, false, ParticleSystem::DURATION_INFINITY, true},
     };
+    files.clearMissingFiles();
+    bool noted = false;  // the record holds the path
     for (const Step& step : steps) {
         if (step.roots != files.getAssetRoots()) files.setAssetRoots(step.roots);
         if (step.archive)
@@ -196,13 +214,18 @@ TEST_F(ParticleTest, RememberedMissesStillWarnAndFollowTheArchiveAndTheRoots) {
         else
             files.closeArchive();
         for (int creation = 0; creation < 3; ++creation) {
-            files.clearMissingFiles();
+            if (clearEvery > 0 && creation % clearEvery == 0) {
+                files.clearMissingFiles();
+                noted = false;
+            }
             engine::Log::clear();
             ParticleSystemQuad* system = ParticleSystemQuad::create("particle/late.plist");
             ASSERT_NE(system, nullptr);
+            noted = noted || step.placeholder;
             EXPECT_EQ(system->getDuration(), step.duration) << step.what << " #" << creation;
             EXPECT_EQ(system->isPlaceholder(), step.placeholder) << step.what << " #" << creation;
-            EXPECT_EQ(files.wasMissing("particle/late.plist"), step.placeholder) << step.what << " #" << creation;
+            EXPECT_EQ(files.wasMissing("particle/late.plist"), noted) << step.what << " #" << creation;
+            EXPECT_EQ(files.missingFiles().size(), noted ? 1u : 0u) << step.what << " #" << creation;
             const std::vector<engine::LogLine> lines = engine::Log::lines();
             if (step.placeholder) {
                 ASSERT_EQ(lines.size(), 2u) << step.what << " #" << creation;
