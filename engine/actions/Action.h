@@ -109,6 +109,9 @@ private:
     bool _detached = false;
     // While the manager holds the action, on its original target.
     bool _managed = false;
+    // Whether it can ever be quiet (see quietTime): -1 until the manager asks,
+    // once per run.
+    int8_t _canBeQuiet = -1;
 
 protected:
     int _tag = INVALID_TAG;

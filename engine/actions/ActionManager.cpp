@@ -37,13 +37,13 @@ void ActionManager::SlotList::dropEmpty() {
         const Slot slot = (*this)[i];
         if (slot.action) (*this)[kept++] = slot;
     }
-    if (kept == 0) _first = {nullptr, 0};
+    if (kept == 0) _first = Slot::running(nullptr, 0);
     _count = static_cast<uint32_t>(kept);
 }
 
 ActionManager::Room ActionManager::SlotList::takeRoom() {
     const Room room{_more, _room};
-    _first = {nullptr, 0};
+    _first = Slot::running(nullptr, 0);
     _count = 0;
     _more = nullptr;
     _room = 0;
@@ -114,7 +114,8 @@ void ActionManager::addAction(Action* action, Node* target) {
     action->_started = false;
     action->_removed = false;
     action->_originalTarget = target;
-    entry.slots.push_back({action, frame});
+    action->_canBeQuiet = -1;
+    entry.slots.push_back(Slot::running(action, frame));
     ++entry.live;
     _entryWake[ei] = -kInf;
 }
@@ -125,7 +126,7 @@ inline void ActionManager::dropAction(size_t entryIndex, size_t slotIndex) {
     Action* a = slot.action;
     if (!a) return;
     // An action no longer held by the manager is always up to date.
-    if (slot.held) catchUp(entryIndex, slotIndex);
+    if (slot.held()) catchUp(entryIndex, slotIndex);
     slot.action = nullptr;
     --entry.live;
     ++_deadSlots;
@@ -261,7 +262,7 @@ Action* ActionManager::getActionByTag(int tag, const Node* target) {
     if (ei == kNoEntry) return nullptr;
     for (size_t i = 0; i < _entries[ei].slots.size(); ++i)
         if (Action* a = _entries[ei].slots[i].action; a && a->getTag() == tag) {
-            if (_entries[ei].slots[i].held) catchUp(ei, i);
+            if (_entries[ei].slots[i].held()) catchUp(ei, i);
             return a;
         }
     return nullptr;
@@ -286,16 +287,18 @@ inline bool ActionManager::isDue(const Slot& slot, const Node* target, long fram
 
 void ActionManager::catchUp(size_t ei, size_t ai) {
     Slot& slot = _entries[ei].slots[ai];
-    slot.held = false;
     _entryWake[ei] = -kInf;
     const bool passed = _visiting == kNoVisit || ei < _visiting || (ei == _visiting && ai < _visitingSlot);
     const double time = (passed ? _clock : _prevClock) - slot.heldClock;
+    slot.wakeAt = kNotHeld;
+    // It was stepped before it was held: due in every frame from now on.
+    slot.createdFrame = std::numeric_limits<long>::min();
     if (time > 0.0) slot.action->passQuietly(time);
 }
 
 void ActionManager::catchUpEntry(size_t ei) {
     for (size_t ai = 0; ai < _entries[ei].slots.size(); ++ai)
-        if (_entries[ei].slots[ai].action && _entries[ei].slots[ai].held) catchUp(ei, ai);
+        if (_entries[ei].slots[ai].action && _entries[ei].slots[ai].held()) catchUp(ei, ai);
 }
 
 void ActionManager::keepTime(float dt) {
@@ -341,8 +344,8 @@ inline bool ActionManager::holdsBack(size_t ei, size_t ai) {
 void ActionManager::holdIfQuiet(Slot& slot, Action* action) {
     // Not if it was run again meanwhile: its start is still to come.
     if (!_clockExact || !action->_started || action->_detached) return;
-    if (slot.canBeQuiet < 0) slot.canBeQuiet = action->canBeQuiet() ? 1 : 0;
-    if (!slot.canBeQuiet) return;
+    if (action->_canBeQuiet < 0) action->_canBeQuiet = action->canBeQuiet() ? 1 : 0;
+    if (!action->_canBeQuiet) return;
     const Action* child = action->_runningChild;
     const double quiet = action->quietTime(_grain);
     if (quiet <= kQuietMargin) {
@@ -351,21 +354,21 @@ void ActionManager::holdIfQuiet(Slot& slot, Action* action) {
     }
     slot.wakeAt = _clock + (quiet - kQuietMargin);
     slot.heldClock = _clock;
-    slot.held = true;
 }
 
 inline void ActionManager::settle(size_t ei) {
     const Entry& e = _entries[ei];
     if (e.slots.size() == 1) {
         const Slot& slot = e.slots.front();
-        _entryWake[ei] = !slot.action ? kInf : slot.held ? slot.wakeAt : -kInf;
+        // A slot that holds nothing back wakes at -inf.
+        _entryWake[ei] = !slot.action ? kInf : slot.wakeAt;
         return;
     }
     double wake = kInf;
     for (size_t i = 0; i < e.slots.size(); ++i) {
         const Slot& slot = e.slots[i];
         if (!slot.action) continue;
-        if (!slot.held) {
+        if (!slot.held()) {
             wake = -kInf;
             break;
         }
@@ -400,7 +403,7 @@ inline void ActionManager::stepSlot(Action* action, size_t ei, size_t ai, Node* 
         // Unless it was stopped and run again meanwhile, in a slot of its own.
         Slot& slot = _entries[ei].slots[ai];
         // A sequence still stepping the interval that kept it busy stays so.
-        if (slot.action == action && slot.canBeQuiet &&
+        if (slot.action == action && action->_canBeQuiet &&
             !(action->_runningChild && action->_runningChild == slot.busyWith))
             holdIfQuiet(slot, action);
     }
@@ -438,7 +441,7 @@ void ActionManager::update(float dt) {
         if (entry.slots.size() == 1) {
             // The common case, one action and nothing to walk.
             _visitingSlot = 0;
-            if (entry.slots.front().held && holdsBack(ei, 0)) {
+            if (entry.slots.front().held() && holdsBack(ei, 0)) {
                 settle(ei);
                 continue;
             }
@@ -456,7 +459,7 @@ void ActionManager::update(float dt) {
         const size_t actionCount = entry.slots.size();
         for (size_t ai = 0; ai < actionCount; ++ai) {
             _visitingSlot = ai;
-            if (_entries[ei].slots[ai].held && holdsBack(ei, ai)) continue;
+            if (_entries[ei].slots[ai].held() && holdsBack(ei, ai)) continue;
             const Slot slot = _entries[ei].slots[ai];
             if (isDue(slot, target, frame)) stepSlot(slot.action, ei, ai, target, dt);
         }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 #include <vector>
 
@@ -46,20 +47,34 @@ public:
 private:
     // What the frame loop needs to pass over an action sits in the slot itself,
     // so slots that have nothing to do this frame touch no action memory.
+    static constexpr double kNotHeld = -std::numeric_limits<double>::infinity();
     struct Slot {
         Action* action;  // null once stopped or done
-        long createdFrame;
+        // Until the action's first step, the frame it was run in (it acts
+        // from the next one on); while it is held, the clock at the last step
+        // it was given. Never both: only a stepped action is held.
+        union {
+            long createdFrame;
+            double heldClock;
+        };
         // Steps that would move only the action's clocks are held back while
         // the manager's clock stays below wakeAt, and their time passed in
         // just before the action next acts, is stopped, is asked for or its
-        // node leaves the scene. heldClock: the clock at the last step given.
-        double wakeAt = 0.0;
-        double heldClock = 0.0;
-        bool held = false;
-        int8_t canBeQuiet = -1;  // the action's answer, once asked
+        // node leaves the scene. kNotHeld while nothing is held back.
+        double wakeAt;
         // A plain interval the action was stepping when it last said it was
         // not quiet: it stays so while it steps that one.
-        const Action* busyWith = nullptr;
+        const Action* busyWith;
+
+        static Slot running(Action* action, long frame) {
+            Slot slot{};
+            slot.action = action;
+            slot.createdFrame = frame;
+            slot.wakeAt = kNotHeld;
+            slot.busyWith = nullptr;
+            return slot;
+        }
+        bool held() const { return wakeAt > kNotHeld; }
     };
     // A node's slots in the order its actions were run. Nearly every node runs
     // one action at a time, so the first slot sits in the entry itself: the
@@ -95,17 +110,20 @@ private:
 
     private:
         void grow(const Slot& slot);
-        Slot _first{nullptr, 0};
+        Slot* _more = nullptr;  // slots 1.. (count - 1 of them, in room for _room)
         uint32_t _count = 0;
         uint32_t _room = 0;
-        Slot* _more = nullptr;  // slots 1.. (count - 1 of them, in room for _room)
+        Slot _first = Slot::running(nullptr, 0);
     };
-    struct Entry {
+    // One cache line: what the pass reads of an entry is the node, the counts
+    // and the first slot.
+    struct alignas(64) Entry {
         Node* target = nullptr;
         uint32_t live = 0;
         bool retained = false;  // only while an action runs on after a remove-self
         SlotList slots;
     };
+    static_assert(sizeof(Entry) == 64, "an entry is one cache line");
     static_assert(std::is_trivially_copyable_v<Entry>, "packing copies entries");
 
     // Whether the pass steps this slot's action now.
