@@ -162,6 +162,8 @@ public:
     bool isUnitAtCurUnit(Unit* unit) const;
     Unit* getExistUnitAtCurPosition(const engine::Vec2& p) const;
     bool isExistUnitAndObjAtCurPosition(const engine::Vec2& p) const;
+    // Whether a revealed mine lies in the overlap box of p.
+    bool isMineAtPosition(const engine::Vec2& p) const;
     bool isAbleMeisterMakeObject(const engine::Vec2& p) const;
     engine::Vec2 resultGoalPos(Unit* unit);
     engine::Vec2 bestEmptyPostion(const engine::Vec2& from, const engine::Vec2& goal, MapTile* tile, int depth);

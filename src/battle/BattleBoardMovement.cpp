@@ -530,6 +530,10 @@ bool BattleBoard::isExistUnitAndObjAtCurPosition(const Vec2& p) const {
     } else if (getExistUnitAtCurPosition(p)) {
         return true;
     }
+    return isMineAtPosition(p);
+}
+
+bool BattleBoard::isMineAtPosition(const Vec2& p) const {
     for (DamageObject* o : damageObjects)
         if (o->objectKind == DamageMine && o->revealed && inOverlapBox(p, o->objectPos)) return true;
     return false;
@@ -575,6 +579,21 @@ Vec2 BattleBoard::resultGoalPos(Unit* unit) {
         return Vec2(30.0f + step.x * kDepth + 1.0f, 8.0f + step.y * kDepth + 1.0f);
     }();
     refreshPlaces();
+    // Most steps end on q itself: when it is free, the index answers for it
+    // (the same test as the search's first question) and no walkers are
+    // gathered for the search.
+    if (qWalkable && std::isfinite(q.x) && std::isfinite(q.y)) {
+        int hint = -1;
+        const auto blocks = [&](Unit* u, float x, float originY) {
+            if (originY < q.y - 8.0f || originY > q.y + 9.0f) return false;
+            if (!(std::fabs(x - q.x) <= 30.0f && inOverlapBox(q, Vec2(x, originY)))) return false;
+            return u != unit && u->alive && present(u) && isPlain(u->tile);
+        };
+        if (!unitPlaces.any(q.x, q.y - 8.0f, q.y + 9.0f, hint, blocks) && !isMineAtPosition(q)) {
+            plannedUnit = nullptr;
+            return q;
+        }
+    }
     const OccupancyScope occupancy(this, unitPlaces, unit, q, reach);
     // The search asks first about q, whose walk test was just made.
     if (Occupancy::Known* k = gOccupancy->find(q)) k->walkable = qWalkable ? 1 : 0;

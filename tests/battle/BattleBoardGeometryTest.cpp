@@ -465,6 +465,43 @@ TEST_F(BoardTest, GoalSearchAmongWalkersAnswersAsTheSearchOverAllUnits) {
     EXPECT_GT(moved, 150u);
 }
 
+// A step whose end no walker takes still steps aside from a revealed mine
+// there; a hidden one, or one out of the end's box, changes nothing.
+TEST_F(BoardTest, GoalSearchStepsAsideFromARevealedMineAtTheStepsEnd) {
+    ASSERT_TRUE(quietBoard());
+    struct Case {
+        Vec2 offset;  // of the mine from the step's end
+        bool revealed;
+        bool aside;
+    };
+    const Case cases[] = {
+        {{0.0f, 0.0f}, true, true},   {{0.0f, 0.0f}, false, false}, {{25.0f, 5.0f}, true, true},
+        {{-29.0f, -6.0f}, true, true}, {{40.0f, 0.0f}, true, false}, {{0.0f, 12.0f}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.offset.x << ", " << c.offset.y << (c.revealed ? " revealed" : " hidden"));
+        // The step's end lies well inside the tile two to the right.
+        Unit* walker = putAt(1, TeamPlayer, centreOf(6, 5) - Vec2(60.0f, 0.0f));
+        Unit* target = putAt(1, TeamEnemy, walker->getPosition() + Vec2(600.0f, 0.0f));
+        ASSERT_TRUE(walker && target);
+        walker->macroProcesses[0] = 20103;
+        walker->ruleIndex = 0;
+        walker->target = target;
+        const Vec2 b = walker->getOriginPosition();
+        const Vec2 q = b + (target->getOriginPosition() - b) * std::min(1.0f, 180.0f / BattleBoard::trueDistance(b, target->getOriginPosition()));
+        ASSERT_NE(board->movingInsideTileCheck(q), nullptr);
+        engine::RefPtr<DamageObject> mine(DamageObject::create(DamageMine, 3, TeamEnemy, 1, q + c.offset));
+        mine->revealed = c.revealed;
+        board->damageObjects.pushBack(mine.get());
+        const GoalBothWays r = goalBothWays(*board, walker);
+        EXPECT_EQ(r.goal, r.expected);
+        EXPECT_EQ(r.goal != q, c.aside);
+        board->damageObjects.eraseObject(mine.get());
+        board->removeUnit(walker);
+        board->removeUnit(target);
+    }
+}
+
 // The same crowd walks between two searches: each search reads the places
 // they moved to, not those of the search before.
 TEST_F(BoardTest, GoalSearchFollowsWalkersThatMovedSinceTheLastSearch) {
