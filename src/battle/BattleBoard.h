@@ -512,6 +512,8 @@ private:
     mutable unsigned liveRemovals = 0;
     mutable unsigned long long liveReadings = 0;  // grows at each whole reading
     unsigned unitRemovals = 0;  // grows at each removeUnit
+    // Grows at each removal and each reading or growth of the live list.
+    mutable unsigned long long liveChanges = 0;
 
     // --- set-up steps ---
     void placeGroundPictures();

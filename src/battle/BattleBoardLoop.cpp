@@ -86,26 +86,19 @@ void BattleBoard::update(float) {
     };
     // In board order, as a pass by index over units: a unit acting may add
     // units (summons) behind the others, which act in this frame too. Once
-    // one leaves the list, or the live list is read again, the pass goes on
-    // by index from where it is, as the pass over units would.
+    // the list or the live list changed, the pass goes on by index from where
+    // it is, as the pass over units would.
     const size_t listed = live.size();
     const size_t count = units.size();
-    const unsigned removals = unitRemovals;
-    const unsigned long long readings = liveReadings;
-    bool byIndex = listed == 0;
-    size_t k = 0;
-    for (size_t i = byIndex ? count : liveIndex[0]; i < units.size();) {
+    const unsigned long long changes = liveChanges;
+    size_t k = 0;  // the live list's place; listed once the pass goes by index
+    for (size_t i = listed ? liveIndex[0] : count; i < units.size();) {
         step(units[i]);
-        if (byIndex) {
-            ++i;
-        } else if (unitRemovals != removals || liveReadings != readings || units.size() < count) {
-            byIndex = true;
-            ++i;
-        } else if (++k < listed) {
-            i = liveIndex[k];
+        if (k < listed && liveChanges == changes) {
+            i = ++k < listed ? liveIndex[k] : count;
         } else {
-            byIndex = true;
-            i = count;
+            k = listed;
+            ++i;
         }
     }
 }
@@ -121,6 +114,7 @@ void BattleBoard::readLiveUnits() const {
     // Only grown at its end since the last reading: the new ones are added.
     const bool grown = liveEpoch == searchEpoch && liveRemovals == unitRemovals && liveCount > 0 && n > liveCount &&
                        units[0] == liveFirst && units[liveCount - 1] == liveLast;
+    ++liveChanges;
     size_t from = liveCount;
     if (!grown) {
         liveIndex.clear();

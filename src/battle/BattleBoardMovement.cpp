@@ -821,6 +821,7 @@ void BattleBoard::removeUnit(Unit* unit) {
     engine::RefPtr<Unit> keep(unit);
     ++removedUnitCount;
     ++unitRemovals;
+    ++liveChanges;
     unit->alive = false;
     removeAllTarget(unit);
     removeAllBuffUnit(unit);
