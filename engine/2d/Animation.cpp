@@ -28,8 +28,11 @@ bool Animation::initWithSpriteFrames(const std::vector<SpriteFrame*>& frames, fl
 }
 
 Animation::~Animation() {
-    for (SpriteFrame* f : _frames) f->release();
+    for (SpriteFrame* f : getFrames()) f->release();
 }
+
+static_assert(alignof(Animation) == 64 && sizeof(Animation) == 128,
+              "an animation is its count, delay and loops on one line and its first frames on the next");
 
 void Animation::addSpriteFrame(SpriteFrame* frame) {
     if (!frame) {
@@ -37,7 +40,11 @@ void Animation::addSpriteFrame(SpriteFrame* frame) {
         return;
     }
     frame->retain();
-    _frames.push_back(frame);
+    if (_size < kInline)
+        _inline[_size] = frame;
+    else
+        _more.push_back(frame);
+    ++_size;
 }
 
 void Animation::setDelayPerUnit(float delay) {
@@ -49,7 +56,7 @@ void Animation::setDelayPerUnit(float delay) {
 }
 
 float Animation::getDuration() const {
-    return static_cast<float>(static_cast<double>(_frames.size()) * _delay * _loops);
+    return static_cast<float>(static_cast<double>(_size) * _delay * _loops);
 }
 
 }  // namespace engine

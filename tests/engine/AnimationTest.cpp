@@ -226,4 +226,55 @@ TEST_F(AnimationTest, EachStartTellsWhetherItsNodeIsASprite) {
     }
 }
 
+// The first frames live in the animation itself and the rest apart: across
+// that boundary every frame keeps its place, whether read by index, by at(),
+// by iteration or by an Animate showing it, and each is held once, until the
+// animation goes.
+TEST_F(AnimationTest, FramesKeepTheirOrderAndHoldAcrossTheInlineBoundary) {
+    const RefPtr<Texture> texture(Texture::createPlaceholder("anim_long.png", Size(256, 64), true));
+    const RefPtr<SpriteFrame> idle(sprite->getSpriteFrame());
+    const size_t counts[] = {0, 1, Animation::kInline - 1, Animation::kInline, Animation::kInline + 1,
+                             2 * Animation::kInline + 3};
+    for (const size_t count : counts) {
+        SCOPED_TRACE(count);
+        std::vector<RefPtr<SpriteFrame>> own;
+        std::vector<SpriteFrame*> list;
+        for (size_t i = 0; i < count; ++i) {
+            own.emplace_back(SpriteFrame::createWithTexture(texture.get(), Rect(0, 0, 10.0f * static_cast<float>(i + 1), 8)));
+            list.push_back(own.back().get());
+        }
+        AutoreleasePool::drain();  // each frame is held by `own` alone
+        for (int how = 0; how < 2; ++how) {  // given at creation, or added one by one
+            RefPtr<Animation> animation(how == 0 ? Animation::createWithSpriteFrames(list, 0.1f)
+                                                 : Animation::createWithSpriteFrames({}, 0.1f));
+            if (how == 1)
+                for (SpriteFrame* f : list) animation->addSpriteFrame(f);
+            const Animation::Frames frames = animation->getFrames();
+            ASSERT_EQ(frames.size(), count);
+            EXPECT_EQ(animation->getFrameCount(), count);
+            EXPECT_EQ(frames.empty(), count == 0);
+            EXPECT_FLOAT_EQ(animation->getDuration(), 0.1f * static_cast<float>(count));
+            std::vector<SpriteFrame*> walked;
+            for (SpriteFrame* f : frames) walked.push_back(f);
+            EXPECT_EQ(walked, list);
+            for (size_t i = 0; i < count; ++i) {
+                EXPECT_EQ(frames[i], list[i]) << i;
+                EXPECT_EQ(frames.at(i), list[i]) << i;
+                EXPECT_EQ(list[i]->getReferenceCount(), 2u) << i;
+            }
+            EXPECT_THROW(frames.at(count), std::out_of_range);
+            if (count > 0) {
+                // An Animate shows the last frame at its end, wherever it is kept.
+                sprite->runAction(Animate::create(animation.get()));
+                stepFrames(static_cast<int>(6 * count) + 2);
+                EXPECT_EQ(sprite->getSpriteFrame(), list.back());
+                EXPECT_EQ(sprite->getContentSize().width, 10.0f * static_cast<float>(count));
+                sprite->setSpriteFrame(idle.get());
+            }
+        }
+        AutoreleasePool::drain();
+        for (size_t i = 0; i < count; ++i) EXPECT_EQ(list[i]->getReferenceCount(), 1u) << i;
+    }
+}
+
 }  // namespace
