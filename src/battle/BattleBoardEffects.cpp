@@ -70,6 +70,54 @@ constexpr const char* kTextFont = "fonts/NotoSansCJKjp-Medium.otf";
 
 int missileDepth(const Vec2& s, const Vec2& e) { return static_cast<int>(3000.0f - std::min(s.y, e.y)); }
 
+// The landing of a missile: off the board and the hit of its shot (a fire
+// arrow first sets the ground alight, and leaves after its hit). An action of
+// its own, as a call would be, holding shooter and target in place: a closure
+// holding them takes a heap block per missile, and a battle shoots tens of
+// thousands.
+class MissileHit final : public engine::ActionInstant {
+public:
+    static MissileHit* create(BattleBoard* board, Unit* shooter, Unit* target, int skill, const Vec2& to, bool fire) {
+        return engine::createAndInit<MissileHit>(board, shooter, target, skill, to, fire);
+    }
+
+    bool init(BattleBoard* board, Unit* shooter, Unit* target, int skill, const Vec2& to, bool fire) {
+        _board = board;
+        _shooter = RefPtr<Unit>(shooter);
+        _heldTarget = RefPtr<Unit>(target);
+        _skill = skill;
+        _to = to;
+        _fire = fire;
+        return true;
+    }
+
+    void update(float) override {
+        engine::Node* node = _target;
+        if (!node) return;
+        // The hit may stop and release this very action, and take the missile away.
+        RefPtr<MissileHit> holdAction(this);
+        RefPtr<engine::Node> hold(node);
+        Unit* target = _heldTarget.get();
+        if (_fire) {
+            const bool raised = target->isExistUnit() && target->isSideTowerOnTile();
+            _board->makeFireObject(_to, engine::Random::shared().randInt(1, 5), 1, raised);
+            _board->attackImpact(_shooter.get(), target, _skill);
+            _board->removeSpr(node);
+        } else {
+            _board->removeSpr(node);
+            _board->attackImpact(_shooter.get(), target, _skill);
+        }
+    }
+
+private:
+    BattleBoard* _board = nullptr;
+    RefPtr<Unit> _shooter;
+    RefPtr<Unit> _heldTarget;
+    int _skill = 0;
+    Vec2 _to;
+    bool _fire = false;
+};
+
 }  // namespace
 
 std::vector<engine::SpriteFrame*> BattleBoard::sheetFrames(engine::Texture* texture, float w, float h, int columns,
@@ -151,10 +199,8 @@ engine::Sprite* BattleBoard::placeMissile(engine::Sprite* missile, const Vec2& f
 // Straight to the end point, gone, then the hit of the shot.
 void BattleBoard::flyThenHit(engine::Node* missile, const Shot& shot, const Vec2& to, float seconds) {
     missile->runAction(engine::Sequence::create(
-        engine::MoveTo::create(seconds, to), engine::CallFuncN::create([this, shot](engine::Node* n) {
-            removeSpr(n);
-            attackImpact(shot.shooter.get(), shot.target.get(), shot.skill);
-        })));
+        engine::MoveTo::create(seconds, to),
+        MissileHit::create(this, shot.shooter.get(), shot.target.get(), shot.skill, shot.to, false)));
 }
 
 void BattleBoard::drawArrow(engine::Node*, Unit* shooter) {
@@ -173,18 +219,8 @@ void BattleBoard::drawArrow(engine::Node*, Unit* shooter) {
     }
     if (!placeMissile(arrow, shot.from, shot.to, false)) return;
     arrow->runAction(engine::Sequence::create(
-        arcFlight(arrow, shot.from, shot.to), engine::CallFuncN::create([this, shot, fire](engine::Node* n) {
-            Unit* target = shot.target.get();
-            if (fire) {
-                const bool raised = target->isExistUnit() && target->isSideTowerOnTile();
-                makeFireObject(shot.to, engine::Random::shared().randInt(1, 5), 1, raised);
-                attackImpact(shot.shooter.get(), target, shot.skill);
-                removeSpr(n);
-            } else {
-                removeSpr(n);
-                attackImpact(shot.shooter.get(), target, shot.skill);
-            }
-        })));
+        arcFlight(arrow, shot.from, shot.to),
+        MissileHit::create(this, shot.shooter.get(), shot.target.get(), shot.skill, shot.to, fire)));
     playEffectSound("sound/se_bowShot.wav");
 }
 
