@@ -31,6 +31,7 @@ double durationOf(const FiniteTimeAction* a) { return std::max(0.0, static_cast<
 
 // A leaf's step reads its flags, target, duration and elapsed time: one line.
 static_assert(sizeof(ActionInterval) <= 64, "the interval's clock shares the action's first line");
+static_assert(sizeof(Sequence) <= 128, "a short sequence fills two lines");
 
 bool ActionInterval::init(float duration) {
     // A negative duration counts as zero: done at the first step.
@@ -456,10 +457,7 @@ bool Sequence::init(FiniteTimeAction* const* actions, size_t count) {
         // Long ones are few: counted first, so that the list is sized once.
         size_t n = 0;
         for (size_t i = 0; i < last; ++i) n += actions[i] ? 1 : 0;
-        if (n > kInlineChildren) {
-            _moreChildren.resize(n);
-            _children = _moreChildren.data();
-        }
+        if (n > kInlineChildren) _children = new FiniteTimeAction*[n];
     }
     // One pass: each child is kept, retained and added to the duration in turn.
     size_t n = 0;
@@ -476,11 +474,12 @@ bool Sequence::init(FiniteTimeAction* const* actions, size_t count) {
 
 Sequence::~Sequence() {
     for (size_t i = 0; i < _childCount; ++i) releaseChild(_children[i]);
+    if (_children != _inlineChildren) delete[] _children;
 }
 
 void Sequence::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    _current = 0;
+    _childIndex = 0;
     _currentRunning = false;
     _local = 0.0;
     _given = 0.0;
@@ -497,21 +496,21 @@ void Sequence::advance(double dt) { run(dt); }
 
 AMV_HOT_INLINE void Sequence::run(double dt) {
     _local += dt;
-    while (_current < _childCount) {
-        FiniteTimeAction* child = _children[_current];
+    while (_childIndex < _childCount) {
+        FiniteTimeAction* child = _children[_childIndex];
         _runningChild = child;
         if (!runChild(child, _currentRunning, _local, _given)) return;
         // What is left of the step goes on into the next child.
         _local -= durationOf(child);
-        ++_current;
+        ++_childIndex;
     }
     _runningChild = nullptr;
     _done = true;
 }
 
 double Sequence::quietTime(const TimeGrain& grain) const {
-    if (_done || _stopped || !_currentRunning || _current >= _childCount) return 0.0;
-    return quietFeeding(_children[_current], _local, _given, grain);
+    if (_done || _stopped || !_currentRunning || _childIndex >= _childCount) return 0.0;
+    return quietFeeding(_children[_childIndex], _local, _given, grain);
 }
 
 bool Sequence::canBeQuiet() const {
@@ -520,11 +519,11 @@ bool Sequence::canBeQuiet() const {
     return false;
 }
 
-void Sequence::passQuietly(double time) { passFeeding(_children[_current], time, _local, _given); }
+void Sequence::passQuietly(double time) { passFeeding(_children[_childIndex], time, _local, _given); }
 
 void Sequence::stop() {
-    // Once done, _current is past the last child.
-    if (_currentRunning) stopChild(_children[_current], _currentRunning);
+    // Once done, _childIndex is past the last child.
+    if (_currentRunning) stopChild(_children[_childIndex], _currentRunning);
     ActionInterval::stop();
 }
 

@@ -52,6 +52,9 @@ protected:
     // A wait is quiet until the step that ends it.
     double quietUntilEnd(const TimeGrain& grain) const;
 
+    // A sequence's place in its list of children. It fills the room left
+    // before the clock in the first line, where a step reads it anyway.
+    uint32_t _childIndex = 0;
     double _elapsed = 0.0;
 
 private:
@@ -285,18 +288,18 @@ private:
 
 protected:
     // What a step reads comes first, next to the interval's clock; the first
-    // children follow on the same line.
-    uint32_t _current = 0;
+    // children follow on the same line. The current child's place is the
+    // interval's _childIndex.
     uint32_t _childCount = 0;
     bool _currentRunning = false;
     double _local = 0.0;  // timeline position relative to the current child's start
     double _given = 0.0;  // time the current child has received
     // Retained. Short sequences, nearly all of them, keep their children in the
-    // action itself: one allocation and one pointer hop fewer per step.
-    static constexpr size_t kInlineChildren = 5;
+    // action itself, so that a sequence fills two cache lines: one allocation
+    // and one pointer hop fewer per step. Longer ones keep them on the heap.
+    static constexpr size_t kInlineChildren = 4;
     FiniteTimeAction** _children = _inlineChildren;
     FiniteTimeAction* _inlineChildren[kInlineChildren] = {};
-    std::vector<FiniteTimeAction*> _moreChildren;
 };
 
 // Children together; the duration is the longest child's. Each completes at
