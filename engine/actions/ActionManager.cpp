@@ -285,15 +285,18 @@ inline bool ActionManager::isDue(const Slot& slot, const Node* target, long fram
     return target->isRunning() || action->_detached;
 }
 
-void ActionManager::catchUp(size_t ei, size_t ai) {
-    Slot& slot = _entries[ei].slots[ai];
+inline void ActionManager::wake(size_t ei, Slot& slot, double upTo) {
     _entryWake[ei] = -kInf;
-    const bool passed = _visiting == kNoVisit || ei < _visiting || (ei == _visiting && ai < _visitingSlot);
-    const double time = (passed ? _clock : _prevClock) - slot.heldClock;
+    const double time = upTo - slot.heldClock;
     slot.wakeAt = kNotHeld;
     // It was stepped before it was held: due in every frame from now on.
     slot.createdFrame = std::numeric_limits<long>::min();
     if (time > 0.0) slot.action->passQuietly(time);
+}
+
+void ActionManager::catchUp(size_t ei, size_t ai) {
+    const bool passed = _visiting == kNoVisit || ei < _visiting || (ei == _visiting && ai < _visitingSlot);
+    wake(ei, _entries[ei].slots[ai], passed ? _clock : _prevClock);
 }
 
 void ActionManager::catchUpEntry(size_t ei) {
@@ -336,8 +339,10 @@ void ActionManager::nodeStopsRunning(const Node* target) {
 
 inline bool ActionManager::holdsBack(size_t ei, size_t ai) {
     // A held slot's node is running: it would have said so on leaving.
-    if (_clock < _entries[ei].slots[ai].wakeAt) return true;
-    catchUp(ei, ai);
+    Slot& slot = _entries[ei].slots[ai];
+    if (_clock < slot.wakeAt) return true;
+    // The pass is at this very slot: the time held runs up to the pass before.
+    wake(ei, slot, _prevClock);
     return false;
 }
 

@@ -134,6 +134,8 @@ private:
     // Passes in a slot's held-back time, up to the last pass that would have
     // stepped it; the slot then holds nothing.
     void catchUp(size_t entry, size_t slot);
+    // The same, up to the given clock.
+    void wake(size_t entry, Slot& slot, double upTo);
     void catchUpEntry(size_t entry);
     // After a step of the slot's action: holds back the steps to come while
     // the action is quiet.
