@@ -502,6 +502,12 @@ private:
         return liveIndex;
     }
     void readLiveUnits() const;
+    // Per live entry: whether the unit's cooldowns may be running (clear:
+    // all at 0). Set by every cooldown started (markCooling), cleared by the
+    // frame that counts the last one down, read again with the live list.
+    mutable std::vector<unsigned char> liveCooling;
+    // A cooldown of the unit was started: its live entry learns it.
+    void markCooling(const Unit* unit);
     // The units not over, each held, for a pass that may change the list.
     engine::RefVector<Unit> liveSnapshot() const;
     mutable std::vector<std::uint32_t> liveIndex;

@@ -65,10 +65,19 @@ void BattleBoard::update(float) {
     if (!battleScene) return;
 
     // One unit's share of the frame: counters, depth, its macro phase.
-    auto step = [this](Unit* u) {
+    // With its live entry's cooling flag (null: not known), whose cooldowns
+    // all stand at 0 when clear: they are then not read at all.
+    auto step = [this](Unit* u, unsigned char* cooling) {
         if (!present(u) || !u->alive || !u->canAct) return;
         if (u->frameCounter <= 999) ++u->frameCounter;
-        for (int& c : u->skillCooldowns) c -= c > 0 ? 1 : 0;
+        if (!cooling || *cooling) {
+            bool running = false;
+            for (int& c : u->skillCooldowns) {
+                c -= c > 0 ? 1 : 0;
+                running = running || c > 0;
+            }
+            if (cooling && !running) *cooling = 0;
+        }
         const int state = u->actionState;
         if (state == ActionMoving || state == ActionHit || state == ActionCasting) refreshDepth(u);
         if (state >= ActionAttacking) return;
@@ -93,14 +102,26 @@ void BattleBoard::update(float) {
     const unsigned long long changes = liveChanges;
     size_t k = 0;  // the live list's place; listed once the pass goes by index
     for (size_t i = listed ? liveIndex[0] : count; i < units.size();) {
-        step(units[i]);
-        if (k < listed && liveChanges == changes) {
+        const bool onLive = k < listed;
+        step(units[i], onLive ? &liveCooling[k] : nullptr);
+        if (onLive && liveChanges == changes) {
             i = ++k < listed ? liveIndex[k] : count;
         } else {
             k = listed;
             ++i;
         }
     }
+}
+
+void BattleBoard::markCooling(const Unit* u) {
+    // Fresh, or read again now (which reads the cooldowns too).
+    const std::vector<std::uint32_t>& live = liveUnits();
+    const long at = units.indexOf(u);
+    const auto entry = std::lower_bound(live.begin(), live.end(), static_cast<std::uint32_t>(std::max(at, 0L)));
+    if (at >= 0 && entry != live.end() && *entry == static_cast<std::uint32_t>(at))
+        liveCooling[static_cast<size_t>(entry - live.begin())] = 1;
+    else
+        liveEpoch = searchEpoch - 1;  // read again, and with it which units cool down
 }
 
 engine::RefVector<Unit> BattleBoard::liveSnapshot() const {
@@ -118,11 +139,18 @@ void BattleBoard::readLiveUnits() const {
     size_t from = liveCount;
     if (!grown) {
         liveIndex.clear();
+        liveCooling.clear();
         ++liveReadings;
         from = 0;
     }
-    for (size_t i = from; i < n; ++i)
-        if (!units[i]->isOver()) liveIndex.push_back(static_cast<std::uint32_t>(i));
+    for (size_t i = from; i < n; ++i) {
+        const Unit* u = units[i];
+        if (u->isOver()) continue;
+        liveIndex.push_back(static_cast<std::uint32_t>(i));
+        bool cooling = false;
+        for (const int c : u->skillCooldowns) cooling = cooling || c > 0;
+        liveCooling.push_back(cooling ? 1 : 0);
+    }
     liveCount = n;
     liveFirst = n ? units[0] : nullptr;
     liveLast = n ? units[n - 1] : nullptr;
@@ -556,6 +584,7 @@ void BattleBoard::castPhase(Unit* u) {
         cooldown = static_cast<int>(210.0f * f);
     else
         cooldown = static_cast<int>(static_cast<float>(cost) * 8.75f * f);
+    markCooling(u);
     showSkillNameSpeech(u);
     dispatchSkill(u, k);
 }

@@ -191,7 +191,8 @@ private:
     unsigned long long _lastMove = 0;
 
 public:
-    // What a living unit's frame reads next: one line more.
+    // What a living unit's frame reads next: one line more. The board starts
+    // a cooldown only through its cast (which tells its live list).
     int skillCooldowns[kSkillSlotCount] = {};
     // Held by the unit as well, so the pointer stays good whether or not the
     // board has placed it yet.

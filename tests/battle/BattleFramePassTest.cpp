@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -122,6 +123,64 @@ TEST_F(FramePassTest, EveryUnitNotOverActsOnceAFrameAndEveryBodyCountsDown) {
     // Every kind of change came up often enough to matter.
     EXPECT_GT(overCount, 400);
     EXPECT_GT(reborn, 5);
+}
+
+// A cooldown counts down once in every frame its unit acts, from every cast:
+// in the frame loop's pass or outside it, and through arrivals, removals and
+// bodies going over that read the pass's list again in between.
+TEST_F(FramePassTest, ASkillsCooldownCountsDownOnceAFrameFromEveryCast) {
+    ASSERT_TRUE(quietFight(0.5f));
+    battle->battleState = BattleRunning;
+    battle->playerEther = 9000;
+    Unit* caster = still(TeamPlayer, centreOf(8, 5));
+    ASSERT_NE(caster, nullptr);
+    ASSERT_GE(caster->skillCount, 3);  // the soldier's third skill heals himself
+    std::vector<Unit*> others;
+    for (int i = 0; i < 6; ++i) others.push_back(still(i % 2 ? TeamPlayer : TeamEnemy, centreOf(4 + i, 7)));
+    const auto readyToCast = [&] {
+        caster->stopAllActions();
+        caster->actionState = ActionIdle;
+        caster->canAct = true;
+        caster->aiPhase = 2;
+        caster->ruleIndex = 0;
+        caster->macroConditions[0] = 10101;
+        caster->macroProcesses[0] = 20203;
+        caster->currentSkill = 3;
+        caster->target = caster;
+        caster->frameCounter = 999;
+    };
+    enum Between { Nothing, Arrival, Removal, BodyOver };
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        readyToCast();
+        ASSERT_EQ(caster->skillCooldowns[2], 0);
+        if (round % 2 == 0)
+            board->update(1.0f / 60.0f);  // cast in the frame's pass
+        else
+            board->actionDoingProcess(caster);  // cast outside it
+        int left = caster->skillCooldowns[2];
+        ASSERT_GT(left, 2);
+        for (int frame = 0; left > 0 || frame < 3; ++frame) {
+            caster->aiPhase = 3;  // no cast again
+            caster->canAct = true;
+            switch (static_cast<Between>((round + frame) % 4)) {
+                case Nothing: break;
+                case Arrival: others.push_back(still(TeamEnemy, centreOf(4 + frame % 6, 3))); break;
+                case Removal:
+                    if (others.size() > 3) {
+                        board->removeUnit(others.front());
+                        others.erase(others.begin());
+                    }
+                    break;
+                case BodyOver:
+                    if (!others.empty() && !others.back()->bodyGone) board->removeWaitAndHide(others.back());
+                    break;
+            }
+            board->update(1.0f / 60.0f);
+            left = std::max(0, left - 1);
+            ASSERT_EQ(caster->skillCooldowns[2], left) << "frame " << frame;
+        }
+    }
 }
 
 }  // namespace
