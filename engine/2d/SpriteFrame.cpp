@@ -122,16 +122,29 @@ bool SpriteFrameCache::isSpriteFramesWithFileLoaded(const std::string& plist) co
 }
 
 void SpriteFrameCache::loadSheet(const std::string& plist, const std::string& textureFile) {
+    auto warnMissing = [&] {
+        logWarning("SpriteFrameCache: sheet %s is missing or has no frames dictionary; nothing added",
+                   plist.c_str());
+    };
+    if (_missedSheet.generation == _generation && _missedSheet.plist == plist &&
+        FileAccess::shared().repeatKeptMiss(plist, _missedSheet.stamp)) {
+        warnMissing();
+        return;
+    }
     noteOnce(_requestedSheets, plist);
     if (isSpriteFramesWithFileLoaded(plist)) return;
 
     // Floating messages ask for their sheet at every showing.
-    PlistValue root = PropertyList::readFileKeepingMisses(plist);
+    unsigned long long stamp = FileAccess::kNoStamp;
+    PlistValue root = PropertyList::readFileKeepingMisses(plist, &stamp);
     const PlistValue* frames = root.isDict() ? root.find("frames") : nullptr;
     if (!frames || !frames->isDict()) {
-        logWarning("SpriteFrameCache: sheet %s is missing or has no frames dictionary; nothing added",
-                   plist.c_str());
+        warnMissing();
         noteOnce(_missingSheets, plist);
+        // Only a file nothing had, never loaded: else an answer could change
+        // without the stamps moving.
+        if (stamp != FileAccess::kNoStamp && _sheets.find(plist) == _sheets.end())
+            _missedSheet = MissedSheet{plist, stamp, _generation};
         return;
     }
 
@@ -305,6 +318,7 @@ void SpriteFrameCache::reset() {
     _requestedFrameSet.clear();
     _missingSheets.clear();
     _missingFrames.clear();
+    _missedSheet = MissedSheet{};
 }
 
 }  // namespace engine

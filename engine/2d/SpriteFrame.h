@@ -114,6 +114,16 @@ private:
     std::vector<std::string> _missingSheets;
     std::vector<std::string> _missingFrames;
     inline static unsigned long long _generation = 0;
+    // The sheet last found missing, and what its answer rests on: the file
+    // access's stamp for the kept miss and the frames' generation. While both
+    // hold, asking for it again is the same warning and nothing else (it is
+    // in both records already): floating messages ask at every showing.
+    struct MissedSheet {
+        std::string plist;
+        unsigned long long stamp = ~0ull;
+        unsigned long long generation = 0;
+    };
+    MissedSheet _missedSheet;
 };
 
 }  // namespace engine

@@ -252,6 +252,22 @@ TEST_F(SpriteFrameCacheTest, AMissingSheetWarnsAtEveryRequestAndLoadsOnceANewRoo
     }
     EXPECT_EQ(frames().getMissingSheets(), std::vector<std::string>{"ui/late.plist"});
 
+    // Asked again with nothing cleared, and again after the frame cache forgot
+    // its records: the same lines, and both records hold the sheet once.
+    for (int request = 0; request < 4; ++request) {
+        if (request == 2) frames().reset();
+        engine::Log::clear();
+        frames().addSpriteFramesWithFile("ui/late.plist");
+        const std::vector<engine::LogLine> lines = engine::Log::lines();
+        ASSERT_EQ(lines.size(), 2u) << request;
+        EXPECT_EQ(lines[0].text, "FileAccess: file not found: ui/late.plist");
+        EXPECT_EQ(lines[1].text,
+                  "SpriteFrameCache: sheet ui/late.plist is missing or has no frames dictionary; nothing added");
+        EXPECT_EQ(frames().getMissingSheets(), std::vector<std::string>{"ui/late.plist"}) << request;
+        EXPECT_EQ(frames().getRequestedSheets(), std::vector<std::string>{"ui/late.plist"}) << request;
+        EXPECT_EQ(files.missingFiles(), std::vector<std::string>{"ui/late.plist"}) << request;
+    }
+
     const std::filesystem::path other = _root / "other";
     std::filesystem::create_directories(other / "ui");
     std::ofstream(other / "ui/late.plist")
