@@ -36,8 +36,10 @@ void UnitPlaceIndex::reread(const engine::RefVector<Unit>& units, const std::vec
     // The units left out of live have not moved since the last reading while
     // the key stands: the dead of the battle are not looked at again.
     if (live && liveKey == _liveKey) {
+        // In ascending order: the last is the greatest.
+        if (!live->empty() && live->back() >= n) return readWhole(units);
         for (const std::uint32_t i : *live)
-            if (i >= n || !reread(i)) return readWhole(units);
+            if (!reread(i)) return readWhole(units);
         return;
     }
     _liveKey = live ? liveKey : ~0ull;

@@ -29,7 +29,7 @@ public:
         return _moves == Unit::positionMoves() && sameList(units);
     }
     // Reads again what moved. With live (the indexes of the units that are not
-    // over, in order, none left out), only those are looked at while liveKey
+    // over, in ascending order, none left out), only those are looked at while liveKey
     // stands: it must change whenever live loses a unit or one that is over moves.
     void reread(const engine::RefVector<Unit>& units, const std::vector<std::uint32_t>* live,
                 unsigned long long liveKey);
