@@ -98,7 +98,7 @@ public:
         if constexpr (BlockPool<Ref>::kPooled)
             BlockPool<Ref>::deallocate(block, size);
         else
-            ::operator delete(block, size, align);
+            ::operator delete(block, align);
     }
 
     Animation() = default;
