@@ -191,28 +191,32 @@ private:
     unsigned long long _lastMove = 0;
 
 public:
-    // What a living unit's frame reads next: one line more. The board starts
-    // a cooldown only through its cast (which tells its live list).
-    int skillCooldowns[kSkillSlotCount] = {};
+    // What a living unit's frame reads next, its macro step included: one
+    // line more.
     // Held by the unit as well, so the pointer stays good whether or not the
     // board has placed it yet.
     engine::Sprite* shadowSprite = nullptr;
     Unit* target = nullptr;
-    int hp = 0;
-    int maxHp = 0;
+    int ruleIndex = 0;
+    int speed = 0;
     int range = 0;
-    int level = 0;
-    int trait = 0;
     int currentSkill = 0;
     int normalAttackKind = 0;
     int skillAttackKind = 0;
+    int macroProcesses[kMacroRows] = {};
     // The rest.
+    // The board starts a cooldown only through its cast (which tells its
+    // live list).
+    int skillCooldowns[kSkillSlotCount] = {};
+    int hp = 0;
+    int maxHp = 0;
+    int level = 0;
+    int trait = 0;
     int serial = 0;
     int att = 0;
     int def = 0;
     int matt = 0;
     int mdef = 0;
-    int speed = 0;
     int critical = 0;
     int ratio = 0;
     int cost = 0;
@@ -227,11 +231,9 @@ public:
     int magicSkillAttack = 0;
     int specialStateTicks = 0;
     int damageStep = 0;
-    int ruleIndex = 0;
     int multiShot = 0;
     int shotsLeft = 0;
     int macroConditions[kMacroRows] = {};
-    int macroProcesses[kMacroRows] = {};
     bool simpleLook = false;
     bool placed = false;
     bool mounted = false;
