@@ -80,13 +80,9 @@ public:
     // Frames x delay x loops.
     float getDuration() const;
 
-    // On a line boundary, as the inline frames need: from the pool, whose
-    // blocks of a line or more start on one, or, where the pool is the plain
-    // heap (sanitizer builds), from the aligned heap.
-    static void* operator new(std::size_t size, std::align_val_t align) {
-        if constexpr (BlockPool<Ref>::kPooled) return BlockPool<Ref>::allocate(size);
-        return ::operator new(size, align);
-    }
+    // On a line boundary, as the inline frames need: from the aligned heap
+    // (the pool packs its blocks at 16 bytes).
+    static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
     static void* operator new(std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
         try {
             return operator new(size, align);
@@ -94,11 +90,8 @@ public:
             return nullptr;
         }
     }
-    static void operator delete(void* block, std::size_t size, std::align_val_t align) noexcept {
-        if constexpr (BlockPool<Ref>::kPooled)
-            BlockPool<Ref>::deallocate(block, size);
-        else
-            ::operator delete(block, align);
+    static void operator delete(void* block, std::size_t, std::align_val_t align) noexcept {
+        ::operator delete(block, align);
     }
 
     Animation() = default;

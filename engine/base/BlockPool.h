@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -18,9 +17,8 @@
 namespace engine {
 
 // Memory for objects made and dropped by the hundred thousand (a battle's
-// effect nodes and their frames): blocks in size classes of 16 bytes (from a
-// cache line up, whole lines, each starting on one), each class with its own
-// free list, so that a freed block of a size is the next one
+// effect nodes and their frames): blocks in size classes of 16 bytes, each
+// class with its own free list, so that a freed block of a size is the next one
 // handed out and neither costs a trip through malloc and free. Blocks go back
 // to their list, never to the system; larger objects use the heap. One pool
 // per tag, per thread (a block freed on another thread joins that thread's
@@ -44,11 +42,8 @@ public:
                 pool.free[c] = b->next;
                 return b;
             }
-            const std::size_t bytes = blockBytes(c);
-            // A block of a line or more starts on a line: its first line, the
-            // one every step reads, is then one line, not two.
-            if (bytes >= kLine) pool.cursor += (kLine - reinterpret_cast<std::uintptr_t>(pool.cursor) % kLine) % kLine;
-            if (pool.cursor > pool.end || static_cast<std::size_t>(pool.end - pool.cursor) < bytes) {
+            const std::size_t bytes = (c + 1) * kGrain;
+            if (static_cast<std::size_t>(pool.end - pool.cursor) < bytes) {
                 // The tail of the old slab is given up; slabs are never returned.
                 pool.cursor = static_cast<char*>(::operator new(kSlab, kLineAlign));
                 pool.end = pool.cursor + kSlab;
@@ -79,13 +74,11 @@ public:
 private:
     static constexpr std::size_t kClasses = kLargest / kGrain;
     static constexpr std::size_t kSlab = 64 * 1024;
-    static constexpr std::size_t kLine = 64;
-    static constexpr std::align_val_t kLineAlign{kLine};
-    // Blocks of a line or more take whole lines.
-    static constexpr std::size_t blockBytes(std::size_t c) {
-        const std::size_t bytes = (c + 1) * kGrain;
-        return bytes < kLine ? bytes : (bytes + kLine - 1) / kLine * kLine;
-    }
+    // Larger objects and the slabs start on a cache line. Blocks inside a
+    // slab are packed at the grain: rounding them up to whole lines, each on
+    // a line, made the battle slower on real hardware, though a cache model
+    // counted fewer misses.
+    static constexpr std::align_val_t kLineAlign{64};
     struct FreeBlock {
         FreeBlock* next;
     };

@@ -35,10 +35,6 @@ TEST(BlockPoolTest, LiveBlocksNeverOverlapAndAFreedBlockComesBackForItsClassOnly
             auto* block = static_cast<unsigned char*>(Pool::allocate(size));
             ASSERT_NE(block, nullptr);
             EXPECT_TRUE(aligned(block)) << size;
-            // A block of a cache line or more starts on a line.
-            if (Pool::kPooled && size >= 64) {
-                EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % 64, 0u) << size;
-            }
             std::memset(block, mark, size);
             live.push_back({block, size, mark++});
         }
