@@ -8,6 +8,7 @@
 #include "engine/2d/Texture.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
+#include "engine/platform/FileAccess.h"
 
 namespace engine {
 
@@ -120,7 +121,7 @@ private:
     // in both records already): floating messages ask at every showing.
     struct MissedSheet {
         std::string plist;
-        unsigned long long stamp = ~0ull;
+        unsigned long long stamp = FileAccess::kNoStamp;
         unsigned long long generation = 0;
     };
     MissedSheet _missedSheet;

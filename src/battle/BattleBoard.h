@@ -485,7 +485,7 @@ private:
     void refreshPlaces() const {
         if (unitPlaces.isCurrent(units)) return;
         const std::vector<std::uint32_t>& live = liveUnits();
-        unitPlaces.reread(units, &live, liveReadings + Unit::overMoves());
+        unitPlaces.reread(units, live, liveReadings + Unit::overMoves());
     }
 
     // The indexes in units of those not over (Unit::isOver), in board order:

@@ -1,6 +1,6 @@
 #include "battle/UnitPlaceIndex.h"
 
-void UnitPlaceIndex::reread(const engine::RefVector<Unit>& units, const std::vector<std::uint32_t>* live,
+void UnitPlaceIndex::reread(const engine::RefVector<Unit>& units, const std::vector<std::uint32_t>& live,
                             unsigned long long liveKey) {
     const size_t n = units.size();
     const unsigned long long moves = Unit::positionMoves();
@@ -10,7 +10,7 @@ void UnitPlaceIndex::reread(const engine::RefVector<Unit>& units, const std::vec
         _lastUnit = n ? units[n - 1] : nullptr;
         _lastSerial = _lastUnit ? _lastUnit->serial : 0;
         _moves = moves;
-        _liveKey = live ? liveKey : ~0ull;
+        _liveKey = liveKey;
         readWhole(units);
         return;
     }
@@ -35,14 +35,14 @@ void UnitPlaceIndex::reread(const engine::RefVector<Unit>& units, const std::vec
     };
     // The units left out of live have not moved since the last reading while
     // the key stands: the dead of the battle are not looked at again.
-    if (live && liveKey == _liveKey) {
+    if (liveKey == _liveKey) {
         // In ascending order: the last is the greatest.
-        if (!live->empty() && live->back() >= n) return readWhole(units);
-        for (const std::uint32_t i : *live)
+        if (!live.empty() && live.back() >= n) return readWhole(units);
+        for (const std::uint32_t i : live)
             if (!reread(i)) return readWhole(units);
         return;
     }
-    _liveKey = live ? liveKey : ~0ull;
+    _liveKey = liveKey;
     for (size_t i = 0; i < n; ++i)
         if (!reread(i)) return readWhole(units);
 }

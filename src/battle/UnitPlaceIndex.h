@@ -20,18 +20,15 @@ class UnitPlaceIndex {
 public:
     // The list must only ever grow at its end and lose units by removal, as
     // the board's does; a unit's tile is set before it first moves on the list.
-    void refresh(const engine::RefVector<Unit>& units) {
-        if (isCurrent(units)) return;
-        reread(units, nullptr, 0);
-    }
     // Whether the places read last are those of the units now.
     bool isCurrent(const engine::RefVector<Unit>& units) const {
         return _moves == Unit::positionMoves() && sameList(units);
     }
-    // Reads again what moved. With live (the indexes of the units that are not
-    // over, in ascending order, none left out), only those are looked at while liveKey
-    // stands: it must change whenever live loses a unit or one that is over moves.
-    void reread(const engine::RefVector<Unit>& units, const std::vector<std::uint32_t>* live,
+    // Reads again what moved. live holds the indexes of the units that are not
+    // over, in ascending order, none left out; only those are looked at while
+    // liveKey stands: it must change whenever live loses a unit or one that is
+    // over moves.
+    void reread(const engine::RefVector<Unit>& units, const std::vector<std::uint32_t>& live,
                 unsigned long long liveKey);
 
     // The unit of lowest list index, as a pass in list order would find it
