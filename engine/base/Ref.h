@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <new>
 #include <utility>
@@ -14,8 +13,10 @@ class Ref;
 
 namespace detail {
 // Inline, so that making and handing over an object costs no call: a battle
-// makes well over a million of them.
-constinit inline std::atomic<long> liveRefs{0};
+// makes well over a million of them. Counted per thread, as the pool hands out
+// blocks per thread: engine objects live on the main loop, and a locked
+// increment at every making and dropping cost the battle more than the count is worth.
+constinit inline thread_local long liveRefs = 0;
 constinit inline std::vector<Ref*> autoreleaseQueue;
 }  // namespace detail
 
@@ -54,8 +55,8 @@ public:
     }
     unsigned getReferenceCount() const { return _referenceCount; }
 
-    // Number of engine objects alive; tests use it to see what a scene left behind.
-    static long liveObjects() { return detail::liveRefs.load(); }
+    // Number of engine objects alive on this thread; tests use it to see what a scene left behind.
+    static long liveObjects() { return detail::liveRefs; }
 
 protected:
     Ref() { ++detail::liveRefs; }
