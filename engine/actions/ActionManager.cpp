@@ -5,6 +5,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/2d/Director.h"
 #include "engine/2d/Node.h"
 #include "engine/actions/Action.h"
@@ -117,6 +121,8 @@ void ActionManager::addAction(Action* action, Node* target) {
     action->_canBeQuiet = -1;
     entry.slots.push_back(Slot::running(action, frame));
     ++entry.live;
+    // A new entry lies past the pass's end; an older one may be due in it.
+    _wokeAhead |= _entryWake[ei] != -kInf && ei > _visiting;
     _entryWake[ei] = -kInf;
 }
 
@@ -287,6 +293,7 @@ inline bool ActionManager::isDue(const Slot& slot, const Node* target, long fram
 
 inline void ActionManager::wake(size_t ei, Slot& slot, double upTo) {
     _entryWake[ei] = -kInf;
+    _wokeAhead |= ei > _visiting;
     const double time = upTo - slot.heldClock;
     slot.wakeAt = kNotHeld;
     // It was stepped before it was held: due in every frame from now on.
@@ -415,61 +422,101 @@ inline void ActionManager::stepSlot(Action* action, size_t ei, size_t ai, Node* 
     action->release();
 }
 
+namespace {
+// Bit j set when the entry at wake[j] is due at the clock: the pass's test,
+// !(clock < wake), made for a block at once without a branch per entry (most
+// entries are passed over, at scattered places).
+inline uint64_t dueBits(const double* wake, size_t count, double clock) {
+    uint64_t bits = 0;
+    size_t j = 0;
+#if defined(__SSE2__)
+    const __m128d now = _mm_set1_pd(clock);
+    // Eight at a time: four masks of two joined before they go in.
+    for (; j + 8 <= count; j += 8) {
+        const int m0 = _mm_movemask_pd(_mm_cmpnlt_pd(now, _mm_loadu_pd(wake + j)));
+        const int m1 = _mm_movemask_pd(_mm_cmpnlt_pd(now, _mm_loadu_pd(wake + j + 2)));
+        const int m2 = _mm_movemask_pd(_mm_cmpnlt_pd(now, _mm_loadu_pd(wake + j + 4)));
+        const int m3 = _mm_movemask_pd(_mm_cmpnlt_pd(now, _mm_loadu_pd(wake + j + 6)));
+        bits |= static_cast<uint64_t>(m0 | m1 << 2 | m2 << 4 | m3 << 6) << j;
+    }
+#endif
+    for (; j < count; ++j) bits |= static_cast<uint64_t>(!(clock < wake[j])) << j;
+    return bits;
+}
+}  // namespace
+
+__attribute__((always_inline)) inline void ActionManager::visit(size_t ei, long frame, float dt) {
+    const Entry& entry = _entries[ei];
+    // Its node may be gone: nothing of it is read.
+    if (entry.live == 0) {
+        _entryWake[ei] = kInf;
+        return;
+    }
+    _visiting = ei;
+    Node* target = entry.target;
+    if (entry.slots.size() == 1) {
+        // The common case, one action and nothing to walk.
+        _visitingSlot = 0;
+        if (entry.slots.front().held() && holdsBack(ei, 0)) {
+            settle(ei);
+            return;
+        }
+        const Slot& slot = entry.slots.front();
+        if (isDue(slot, target, frame)) {
+            target->retain();
+            // The step may move the entries: nothing of `entry` past here.
+            stepSlot(slot.action, ei, 0, target, dt);
+            target->release();
+        }
+        settle(ei);
+        return;
+    }
+    target->retain();
+    const size_t actionCount = entry.slots.size();
+    for (size_t ai = 0; ai < actionCount; ++ai) {
+        _visitingSlot = ai;
+        if (_entries[ei].slots[ai].held() && holdsBack(ei, ai)) continue;
+        const Slot slot = _entries[ei].slots[ai];
+        if (isDue(slot, target, frame)) stepSlot(slot.action, ei, ai, target, dt);
+    }
+    target->release();
+    settle(ei);
+}
+
 void ActionManager::update(float dt) {
     const long frame = Director::getInstance()->getFrameIndex();
     keepTime(dt);
     ++_busy;
+    _wokeAhead = false;
     // Entries added during this step are not visited: their actions were
     // created in this frame anyway. Entries and slots are reached by index
     // throughout, because a step may add to either vector.
     const size_t entryCount = _entries.size();
-    for (size_t ei = 0; ei < entryCount; ++ei) {
-        // Past the entries whose actions are all held back, or that have none left.
-        for (const double* wake = _entryWake.data(); ei < entryCount && _clock < wake[ei];) ++ei;
-        if (ei == entryCount) break;
-        const Entry* entries = _entries.data();
-        // The pass is bound by memory: ask ahead for the node and the first
-        // action of the next entry to visit a few places on. Nearly every entry
-        // holds one action, so only the first slot's is asked for.
-        if (ei + 3 < entryCount && !(_clock < _entryWake[ei + 3])) {
-            __builtin_prefetch(entries[ei + 3].target);
-            __builtin_prefetch(entries[ei + 3].slots.front().action);
-        }
-        const Entry& entry = entries[ei];
-        // Its node may be gone: nothing of it is read.
-        if (entry.live == 0) {
-            _entryWake[ei] = kInf;
-            continue;
-        }
-        _visiting = ei;
-        Node* target = entry.target;
-        if (entry.slots.size() == 1) {
-            // The common case, one action and nothing to walk.
-            _visitingSlot = 0;
-            if (entry.slots.front().held() && holdsBack(ei, 0)) {
-                settle(ei);
-                continue;
+    for (size_t base = 0; base < entryCount; base += 64) {
+        // The due entries of a block of 64, visited in order. Entries whose
+        // actions are all held back, or that have none left, are passed over.
+        const size_t span = std::min<size_t>(64, entryCount - base);
+        uint64_t due = dueBits(_entryWake.data() + base, span, _clock);
+        while (due) {
+            const size_t ei = base + static_cast<size_t>(std::countr_zero(due));
+            due &= due - 1;
+            // The pass is bound by memory: ask ahead for the node and the
+            // first action of the next entry to visit. Nearly every entry
+            // holds one action, so only the first slot's is asked for.
+            if (due) {
+                const Entry& next = _entries[base + static_cast<size_t>(std::countr_zero(due))];
+                __builtin_prefetch(next.target);
+                __builtin_prefetch(next.slots.front().action);
             }
-            const Slot& slot = entry.slots.front();
-            if (isDue(slot, target, frame)) {
-                target->retain();
-                // The step may move the entries: nothing of `entry` past here.
-                stepSlot(slot.action, ei, 0, target, dt);
-                target->release();
+            visit(ei, frame, dt);
+            // A step woke an entry later in the block (a catch-up of another
+            // node's action): it is due in this pass too.
+            if (_wokeAhead) {
+                _wokeAhead = false;
+                const size_t from = ei + 1 - base;
+                due = from < span ? dueBits(_entryWake.data() + ei + 1, span - from, _clock) << from : 0;
             }
-            settle(ei);
-            continue;
         }
-        target->retain();
-        const size_t actionCount = entry.slots.size();
-        for (size_t ai = 0; ai < actionCount; ++ai) {
-            _visitingSlot = ai;
-            if (_entries[ei].slots[ai].held() && holdsBack(ei, ai)) continue;
-            const Slot slot = _entries[ei].slots[ai];
-            if (isDue(slot, target, frame)) stepSlot(slot.action, ei, ai, target, dt);
-        }
-        target->release();
-        settle(ei);
     }
     _visiting = kNoVisit;
     --_busy;

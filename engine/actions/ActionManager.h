@@ -143,6 +143,8 @@ private:
     // An entry's place in the pass: -inf when a slot of it is not held, the
     // earliest wake of its held slots, +inf once it has no action.
     void settle(size_t entry);
+    // The pass's visit of a due entry.
+    void visit(size_t entry, long frame, float dt);
     // One step of a slot's action, and its end.
     void stepSlot(Action* action, size_t entry, size_t slot, Node* target, float dt);
     // The entry with live actions of a node, from the node's own note of it.
@@ -182,6 +184,8 @@ private:
     static constexpr size_t kNoVisit = SIZE_MAX;
     size_t _visiting = kNoVisit;
     size_t _visitingSlot = 0;
+    // Set when an entry past the one visited was made due during the pass.
+    bool _wokeAhead = false;
     double _clock = 0.0;  // sum of the passes' dts
     double _prevClock = 0.0;
     // While every dt is a whole multiple of the grain and the clock stays

@@ -292,4 +292,62 @@ TEST_F(ActionQuietStepsTest, ANodeLeavingMidPassIsBroughtUpToItsLastStep) {
     EXPECT_EQ(seen, expected);
 }
 
+// A callback that asks for another node's held action brings it up to date;
+// when that node's turn in the pass is still to come, it is stepped in this
+// very pass, wherever it stands in the order, so it ends the frame with
+// exactly the time of plain steps.
+TEST_F(ActionQuietStepsTest, AnActionWokenByAnEarlierNodeIsSteppedInTheSamePass) {
+    struct Order {
+        const char* name;
+        int before;   // nodes with held waits that got their actions first
+        int between;  // and between the asking node and the asked one
+        bool askedFirst;
+    };
+    const std::vector<Order> orders = {
+        {"next in order", 0, 0, false},
+        {"last of a block of 64", 10, 52, false},
+        {"first of the next block", 62, 1, false},
+        {"far later", 3, 150, false},
+        {"asked one earlier in order", 0, 5, true},
+    };
+    const float dt = 1.0f / 60;
+    constexpr int kAskFrame = 30;
+    for (const Order& order : orders) {
+        SCOPED_TRACE(order.name);
+        reboot();
+        auto filler = [this] {
+            Node* n = Node::create();
+            scene->addChild(n);
+            n->runAction(DelayTime::create(100.0f));
+        };
+        Node* asker = Node::create();
+        Node* asked = Node::create();
+        scene->addChild(asker);
+        scene->addChild(asked);
+        RefPtr<Sequence> wait = Sequence::create(DelayTime::create(10.0f), CallFunc::create([] {}));
+        wait->setTag(kTag);
+        auto ask = Sequence::create(DelayTime::create((kAskFrame - 0.5f) * dt),
+                                    CallFunc::create([asked] { asked->getActionByTag(kTag); }));
+        for (int i = 0; i < order.before; ++i) filler();
+        if (order.askedFirst) asked->runAction(wait.get());
+        asker->runAction(ask);
+        for (int i = 0; i < order.between; ++i) filler();
+        if (!order.askedFirst) asked->runAction(wait.get());
+        RefPtr<Sequence> twin = Sequence::create(DelayTime::create(10.0f), CallFunc::create([] {}));
+        twin->startWithTarget(byHand);
+        for (int frame = 1; frame <= kAskFrame + 5; ++frame) {
+            director()->mainLoop(dt);
+            twin->step(dt);
+            // Read without asking: a held action's clock lags, one stepped in
+            // this frame's pass does not.
+            if (frame == kAskFrame) {
+                EXPECT_EQ(wait->getElapsed(), twin->getElapsed());
+            }
+        }
+        ASSERT_EQ(asked->getNumberOfRunningActions(), 1u);
+        EXPECT_EQ(asked->getActionByTag(kTag), wait.get());
+        EXPECT_EQ(wait->getElapsed(), twin->getElapsed());
+    }
+}
+
 }  // namespace
