@@ -3,6 +3,7 @@
 
 #include "battle/BattleBoard.h"
 #include "battle/BattleScene.h"
+#include "battle/BoardCall.h"
 #include "battle/BuffObj.h"
 #include "battle/MapTile.h"
 #include "battle/Unit.h"
@@ -307,7 +308,7 @@ void BattleBoard::cannonImpact(engine::Node* ball, Unit* shooter, int kind) {
             scorch->setPosition(point);
             addChild(scorch, -995);
             scorch->runAction(engine::Sequence::create(engine::DelayTime::create(3.0f * f), engine::FadeOut::create(2.0f * f),
-                                                       engine::CallFuncN::create([this](engine::Node* n) { removeSpr(n); })));
+                                                       BoardCall::removeSpr(this)));
         }
     }
     engine::Random& random = engine::Random::shared();
@@ -704,5 +705,5 @@ void BattleBoard::drawBloodMark(const Vec2& point) {
     mark->setPosition(point);
     addChild(mark, -995);
     mark->runAction(engine::Sequence::create(engine::DelayTime::create(10.0f * f), engine::FadeTo::create(2.5f * f, 0),
-                                             engine::CallFuncN::create([this](engine::Node* n) { removeSpr(n); })));
+                                             BoardCall::removeSpr(this)));
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "battle/BattleBoard.h"
+#include "battle/BoardCall.h"
 #include "battle/Unit.h"
 #include "core/DataManager.h"
 #include "engine/2d/Animation.h"
@@ -364,7 +365,7 @@ engine::Sprite* BattleBoard::drawEffect(int id, const Vec2& point, float z, int 
     if (repeats > 0)
         sprite->runAction(engine::Sequence::create(
             engine::Repeat::create(engine::Animate::create(animation), static_cast<unsigned>(repeats)),
-            engine::CallFuncN::create([this](engine::Node* n) { removeSpr(n); })));
+            BoardCall::removeSpr(this)));
     else
         sprite->runAction(engine::RepeatForever::create(engine::Animate::create(animation)));
     return sprite;
@@ -382,7 +383,7 @@ void BattleBoard::stopParticle(engine::Node* node) {
     particle->stopSystem();
     // The system's own action keeps it until it goes.
     particle->runAction(engine::Sequence::create(engine::DelayTime::create(1.0f * dataManager->battleSpeedFactor),
-                                                 engine::CallFuncN::create([this](engine::Node* n) { removeSpr(n); })));
+                                                 BoardCall::removeSpr(this)));
 }
 
 engine::ParticleSystem* BattleBoard::showParticle(const std::string& file, const Vec2& point, int z, float seconds) {
@@ -390,8 +391,7 @@ engine::ParticleSystem* BattleBoard::showParticle(const std::string& file, const
     if (!particle) return nullptr;
     particle->setPosition(point);
     addChild(particle, z);
-    particle->runAction(engine::Sequence::create(engine::DelayTime::create(seconds),
-                                                 engine::CallFuncN::create([this](engine::Node* n) { stopParticle(n); })));
+    particle->runAction(engine::Sequence::create(engine::DelayTime::create(seconds), BoardCall::stopParticle(this)));
     return particle;
 }
 
@@ -412,8 +412,7 @@ void BattleBoard::showDamageNum(int value, const Vec2& point, int team) {
     label->setScale(0.1f);
     addChild(label, 6000);
     label->runAction(engine::Sequence::create(engine::ScaleTo::create(0.1f * f, 1.2f), engine::ScaleTo::create(0.2f * f, 1.0f),
-                                              engine::DelayTime::create(0.2f * f),
-                                              engine::CallFuncN::create([this](engine::Node* n) { removeSpr(n); })));
+                                              engine::DelayTime::create(0.2f * f), BoardCall::removeSpr(this)));
 }
 
 void BattleBoard::showResultString(int kind, const Vec2& point) {
@@ -431,7 +430,7 @@ void BattleBoard::showResultString(int kind, const Vec2& point) {
     picture->runAction(engine::Sequence::create(
         engine::ScaleTo::create(0.1f * f, a), engine::ScaleTo::create(0.2f * f, b), engine::DelayTime::create(0.5f * f),
         engine::Spawn::create(engine::FadeOut::create(0.1f * f), engine::ScaleTo::create(0.1f * f, c)),
-        engine::CallFuncN::create([this](engine::Node* n) { removeSpr(n); })));
+        BoardCall::removeSpr(this)));
 }
 
 void BattleBoard::showSkillNameSpeech(Unit* speaker) {
@@ -459,5 +458,5 @@ void BattleBoard::showSkillNameSpeech(Unit* speaker) {
     bubble->runAction(engine::Sequence::create(
         engine::Spawn::create(engine::FadeTo::create(0.1f * f, 150), engine::ScaleTo::create(0.1f * f, 1.1f)),
         engine::ScaleTo::create(0.005f * f, 0.9f), engine::ScaleTo::create(0.005f * f, 1.0f),
-        engine::DelayTime::create(0.5f * f), engine::CallFuncN::create([this](engine::Node* n) { removeSpr(n); })));
+        engine::DelayTime::create(0.5f * f), BoardCall::removeSpr(this)));
 }
