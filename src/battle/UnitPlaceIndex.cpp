@@ -26,7 +26,7 @@ void UnitPlaceIndex::reread(const engine::RefVector<Unit>& units, const std::vec
         if (e.unit != u) return false;
         e.x = u->getPosition().x;
         e.y = u->getOriginPosition().y;
-        const int slot = slotOf(e.y);
+        const int slot = slotOf(u, e.y);
         if (slot != e.slot) {
             unlink(i);
             link(i, slot);
@@ -43,8 +43,11 @@ void UnitPlaceIndex::reread(const engine::RefVector<Unit>& units, const std::vec
         return;
     }
     _liveKey = liveKey;
-    for (size_t i = 0; i < n; ++i)
+    for (size_t i = 0; i < n; ++i) {
         if (!reread(i)) return readWhole(units);
+        // Gone over without a move: off its band from now on.
+        if (_entries[i].slot >= 0 && units[i]->isOver()) unlink(i);
+    }
 }
 
 void UnitPlaceIndex::readWhole(const engine::RefVector<Unit>& units) {
@@ -59,7 +62,7 @@ void UnitPlaceIndex::readWhole(const engine::RefVector<Unit>& units) {
         e.y = u->getOriginPosition().y;
         e.unit = u;
         e.next = -1;
-        e.slot = slotOf(e.y);
+        e.slot = slotOf(u, e.y);
         if (e.slot < 0) continue;
         int& head = _head[static_cast<size_t>(e.slot)];
         e.next = head;

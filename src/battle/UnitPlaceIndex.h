@@ -12,7 +12,7 @@
 
 // Where the board's units stand, in bands of height. A move files again only
 // the units moved since the last reading; a list that is not the one read last
-// is read whole. Units waiting at a wall
+// is read whole. A body that is over stands on no band: no question finds it. Units waiting at a wall
 // ask every frame whether another stands on them; they share nearly one x, so
 // only their heights tell them apart. A question reads a band or two of kept
 // places instead of every unit.
@@ -124,7 +124,12 @@ private:
     void readWhole(const engine::RefVector<Unit>& units);
     void unlink(size_t i);
     void link(size_t i, int slot);
-    static int slotOf(float y) { return std::isfinite(y) ? bandOf(y) & (kSlots - 1) : -1; }
+    // A unit that is over is never found (every question asks for the living),
+    // nor ever alive again: it stands on no band, so that the questions do not
+    // pass over the dead of the whole battle.
+    static int slotOf(const Unit* u, float y) {
+        return std::isfinite(y) && !u->isOver() ? bandOf(y) & (kSlots - 1) : -1;
+    }
 
     unsigned long long _moves = ~0ull;
     // The live key the places of the units left out were read under; ~0: none.

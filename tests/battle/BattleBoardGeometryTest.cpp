@@ -311,6 +311,49 @@ TEST_F(BoardTest, UnitStandingOnAUnitFollowsEachMoveInACrowd) {
     EXPECT_LT(found, asked - asked / 10);
 }
 
+// Bodies hidden for good leave the kept places: the living behind them in a
+// crowd, the bodies that move after they went over, and those hidden without a
+// move must all answer as the walk over every unit does.
+TEST_F(BoardTest, UnitStandingOnAUnitFollowsTheCrowdAsItsBodiesGoOver) {
+    ASSERT_TRUE(quietBoard());
+    std::mt19937 rng(17);
+    const Vec2 wall = centreOf(7, 5);
+    std::uniform_real_distribution<float> dx(-10.0f, 10.0f), dy(-120.0f, 120.0f);
+    std::vector<Unit*> crowd;
+    for (int i = 0; i < 40; ++i) {
+        Unit* u = putAt(1, i % 2 ? TeamPlayer : TeamEnemy, wall + Vec2(dx(rng), dy(rng)));
+        ASSERT_NE(u, nullptr);
+        crowd.push_back(u);
+    }
+    std::uniform_int_distribution<size_t> pick(0, crowd.size() - 1);
+    size_t asked = 0, found = 0, over = 0;
+    for (int round = 0; round < 120; ++round) {
+        for (Unit* asker : crowd) {
+            Unit* expected = linearUnitOn(*board, asker);
+            ASSERT_EQ(board->isUnitAtCurUnit(asker), expected != nullptr) << "round " << round;
+            ASSERT_EQ(board->getExistUnitAtCurUnit(asker), expected) << "round " << round;
+            ++asked;
+            if (expected) ++found;
+        }
+        Unit* u = crowd[pick(rng)];
+        switch (round % 4) {
+            case 0:
+                // Hidden for good where it fell, as the tick hides a body.
+                if (u->alive) {
+                    board->removeWaitAndHide(u);
+                    ++over;
+                }
+                break;
+            case 1: u->setPosition(wall + Vec2(dx(rng), dy(rng))); break;  // living or over
+            case 2: u->setPositionY(u->getPositionY() + dx(rng)); break;
+            case 3: crowd[pick(rng)]->setPosition(u->getPosition() + Vec2(0.0f, dx(rng) * 0.5f)); break;
+        }
+    }
+    EXPECT_GT(over, 15u);
+    EXPECT_GT(found, asked / 10);
+    EXPECT_LT(found, asked - asked / 10);
+}
+
 TEST_F(BoardTest, WalkableFieldPullsItsOuterEdgesIn) {
     ASSERT_TRUE(quietBoard());
     struct Case {
