@@ -18,9 +18,8 @@ void UnitPlaceIndex::reread(const engine::RefVector<Unit>& units, const std::vec
     const unsigned long long readAt = _moves;
     _moves = moves;
     // Refiled here rather than by a call: some forty walkers a frame.
-    auto reread = [&](size_t i) {
+    auto refile = [&](size_t i) {
         const Unit* u = units[i];
-        if (u->lastMove() <= readAt) return true;
         Entry& e = _entries[i];
         // Not the list it seemed: read it whole.
         if (e.unit != u) return false;
@@ -33,13 +32,22 @@ void UnitPlaceIndex::reread(const engine::RefVector<Unit>& units, const std::vec
         }
         return true;
     };
+    auto reread = [&](size_t i) { return units[i]->lastMove() <= readAt || refile(i); };
     // The units left out of live have not moved since the last reading while
     // the key stands: the dead of the battle are not looked at again.
     if (liveKey == _liveKey) {
         // In ascending order: the last is the greatest.
         if (!live.empty() && live.back() >= n) return readWhole(units);
-        for (const std::uint32_t i : live)
-            if (!reread(i)) return readWhole(units);
+        // The moved first, without a branch per unit: some of the living
+        // moved, in no order a branch could learn.
+        _moved.resize(live.size());
+        size_t m = 0;
+        for (const std::uint32_t i : live) {
+            _moved[m] = i;
+            m += units[i]->lastMove() > readAt ? 1 : 0;
+        }
+        for (size_t k = 0; k < m; ++k)
+            if (!refile(_moved[k])) return readWhole(units);
         return;
     }
     _liveKey = liveKey;

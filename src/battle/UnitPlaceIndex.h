@@ -142,4 +142,5 @@ private:
     // band and is never found.
     std::vector<Entry> _entries;
     std::array<int, kSlots> _head{};  // first entry of each slot
+    std::vector<std::uint32_t> _moved;  // a reading's moved units, by list index
 };
