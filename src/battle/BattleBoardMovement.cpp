@@ -417,9 +417,23 @@ Unit* BattleBoard::unitOnUnit(Unit* unit, int* hint) const {
     const auto fitsAt = [&](Unit* u, float x, float originY) {
         return inOverlapBox(box, Vec2(x, originY)) && u != unit && u->alive && present(u) && isPlain(u->tile);
     };
+    const float yLow = box.y - 7.0f;
+    const float yHigh = box.y + 8.0f;
+    if (hint) {
+        // The unit found last time, where it stands now: while it still stands
+        // on this one, the kept places need not be brought up to date to say
+        // so (units waiting at a wall ask every frame, and mostly it does).
+        if (*hint >= 0 && static_cast<size_t>(*hint) < units.size()) {
+            Unit* last = units[static_cast<size_t>(*hint)];
+            const float x = last->getPosition().x;
+            const float originY = last->getOriginPosition().y;
+            if (UnitPlaceIndex::nearPlace(x, originY, box.x, yLow, yHigh) && fitsAt(last, x, originY)) return last;
+        }
+        refreshPlaces();
+        return unitPlaces.any(box.x, yLow, yHigh, *hint, fitsAt);
+    }
     refreshPlaces();
-    if (hint) return unitPlaces.any(box.x, box.y - 7.0f, box.y + 8.0f, *hint, fitsAt);
-    return unitPlaces.first(box.x, box.y - 7.0f, box.y + 8.0f, fitsAt);
+    return unitPlaces.first(box.x, yLow, yHigh, fitsAt);
 }
 
 Unit* BattleBoard::getExistUnitAtCurPosition(const Vec2& p) const {

@@ -91,6 +91,13 @@ public:
         return nullptr;
     }
 
+    // The test every question makes of a place (x, origin y) before its own,
+    // with the same margins: a unit whose place passes it and the question's
+    // own test is an answer of any() once the places are current.
+    static bool nearPlace(float ex, float ey, float x, float yLow, float yHigh) {
+        return std::fabs(ex - x) <= 30.0f && ey >= yLow - 1.0f && ey <= yHigh + 1.0f;
+    }
+
 private:
     struct Entry {
         float x;  // the position's x, which is also the origin's
@@ -109,9 +116,7 @@ private:
     }
     // The kept places are exact, the bounds a caller's own float sums: a
     // margin of one point keeps every unit the caller's test could accept.
-    static bool near(const Entry& e, float x, float yLow, float yHigh) {
-        return std::fabs(e.x - x) <= 30.0f && e.y >= yLow - 1.0f && e.y <= yHigh + 1.0f;
-    }
+    static bool near(const Entry& e, float x, float yLow, float yHigh) { return nearPlace(e.x, e.y, x, yLow, yHigh); }
 
     // The same count with the same first and last unit is the same list.
     bool sameList(const engine::RefVector<Unit>& units) const {
