@@ -219,6 +219,8 @@ public:
 
     // --- target selection (BattleBoardTargets.cpp) ----------------------------------
     Unit* getTargetByCondition(Unit* unit, int code);
+    // The codes whose search picks at random (a draw at every search).
+    static bool drawsATarget(int code) { return code == 10101 || code == 10105; }
     int targetHeight(const Unit* s, const Unit* u) const;
     float getAttackRange(const Unit* unit) const;
     float getCurrentSkillRange(const Unit* unit) const;

@@ -360,11 +360,20 @@ void BattleBoard::searchingTargetProcess(Unit* u) {
     int firedProcess = 0;
     int firedSkill = 0;
     Unit* stayFound = nullptr;
+    // Rows often repeat a search (three or four of "the nearest enemy"), and
+    // nothing a row tests moves a unit: a search that draws nothing is made
+    // once per scan. The random picks draw at every row, as before.
+    int searched = 0;
+    Unit* searchedFound = nullptr;
     for (int i = 0; i < Unit::kMacroRows; ++i) {
         const int cond = u->macroConditions[i];
         const int proc = u->macroProcesses[i];
         if (cond == 0 || proc == 0) continue;
-        Unit* found = getTargetByCondition(u, cond);
+        Unit* found = cond == searched ? searchedFound : getTargetByCondition(u, cond);
+        if (!drawsATarget(cond)) {
+            searched = cond;
+            searchedFound = found;
+        }
         bool fires = false;
         if (proc == kStay) {
             if (i == Unit::kMacroRows - 1) stayFound = found;

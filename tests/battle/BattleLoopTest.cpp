@@ -2,6 +2,7 @@
 #include "battle/BuffObj.h"
 #include "battle/DamageObject.h"
 #include "engine/2d/Sprite.h"
+#include "engine/base/Random.h"
 
 namespace fight_test {
 namespace {
@@ -197,6 +198,50 @@ TEST_F(LoopTest, PhaseOneRowTable) {
         EXPECT_EQ(fired, c.fires);
         board->removeUnit(u);
         board->removeUnit(foe);
+    }
+}
+
+// Rows that repeat a search: each random pick draws anew, and a later row of
+// another search (or of the first again, after another) gets its own answer.
+TEST_F(LoopTest, RowsRepeatingASearchEachGetTheirOwnAnswer) {
+    fight(0.5f);
+    struct Row {
+        int condition, process;
+    };
+    constexpr int kPassed = 20999;  // never fires: the scan goes on
+    struct Case {
+        const char* what;
+        std::vector<Row> rows;
+        size_t draws;  // random picks the scan makes
+        bool farthest;  // the firing row finds the far foe, else the near one
+    };
+    const Case cases[] = {
+        {"three random picks, then the nearest", {{10101, kPassed}, {10101, kPassed}, {10101, kPassed}, {10102, 20101}}, 3, false},
+        {"random picks between nearest rows", {{10102, kPassed}, {10101, kPassed}, {10102, kPassed}, {10101, 20101}}, 2, true},
+        {"nearest twice, then the farthest", {{10102, kPassed}, {10102, kPassed}, {10103, 20101}}, 0, true},
+        {"nearest, farthest, nearest again", {{10102, kPassed}, {10103, kPassed}, {10102, 20101}}, 0, false},
+        {"farthest, then nearest twice", {{10103, kPassed}, {10102, kPassed}, {10102, 20101}}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Unit* u = still(1, TeamPlayer, centreOf(8, 5));
+        Unit* nearFoe = still(1, TeamEnemy, centreOf(8, 5) + Vec2(200, 0));
+        Unit* farFoe = still(1, TeamEnemy, centreOf(8, 5) + Vec2(500, 0));
+        for (size_t i = 0; i < c.rows.size(); ++i) {
+            u->macroConditions[i] = c.rows[i].condition;
+            u->macroProcesses[i] = c.rows[i].process;
+        }
+        // Each pick takes the far foe of the two (board order: near, far).
+        engine::Rand48::shared().script(std::vector<std::int64_t>(c.draws, 1));
+        u->aiPhase = 1;
+        board->searchingTargetProcess(u);
+        EXPECT_EQ(engine::Rand48::shared().scriptRemaining(), 0u);
+        EXPECT_EQ(u->aiPhase, 2);
+        EXPECT_EQ(u->ruleIndex, static_cast<int>(c.rows.size()) - 1);
+        EXPECT_EQ(u->target, c.farthest ? farFoe : nearFoe);
+        board->removeUnit(u);
+        board->removeUnit(nearFoe);
+        board->removeUnit(farFoe);
     }
 }
 
