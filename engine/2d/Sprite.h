@@ -41,14 +41,16 @@ public:
         }
         // The content size is left alone when it is the size of the frame
         // shown and the new one's is the same: most frames of a run are, and
-        // the size lies on a line nothing else of a walking body touches.
-        const bool sameSize = _sizeIsFrames && _frame && _frame->getOriginalSize() == frame->getOriginalSize();
+        // the size lies on a line nothing else of a walking body touches. The
+        // shown frame's size is kept here, so the old frame is not read for it.
+        const Size& size = frame->getOriginalSize();
+        const bool sameSize = _sizeIsFrames && _frameSize == size;
         setFrameRef(frame);
-        _texture = frame->getTexture();
         _rect = frame->getRect();
         _rectRotated = frame->isRotated();
         if (!sameSize) {
-            applyContentSize(frame->getOriginalSize());
+            applyContentSize(size);
+            _frameSize = size;
             _sizeIsFrames = true;
         }
     }
@@ -59,7 +61,10 @@ public:
     std::string getSpriteFrameName() const;
     bool isFrameDisplayed(SpriteFrame* frame) const { return frame && frame == _frame; }
 
-    Texture* getTexture() const { return _texture; }
+    // The shown frame's: a frame's texture never changes, and the frame holds
+    // it for as long as the sprite holds the frame, so frame animation touches
+    // no texture at all.
+    Texture* getTexture() const { return _frame ? _frame->getTexture() : nullptr; }
 
     // Final, so that showing a frame sets the size without a virtual call.
     void setContentSize(const Size& s) final {
@@ -97,12 +102,11 @@ protected:
     }
     static void refuseNullFrame();
 
-    // The texture of the frame shown. Not held apart: the frame holds it for
-    // as long as the sprite holds the frame, and a frame's texture never
-    // changes, so frame animation touches no texture at all.
-    Texture* _texture = nullptr;
     SpriteFrame* _frame = nullptr;
     Rect _rect;
+    // The original size of the frame shown, while _sizeIsFrames holds (a
+    // frame's size never changes once it is made).
+    Size _frameSize;
     bool _rectRotated = false;
     bool _flippedX = false;
     bool _flippedY = false;

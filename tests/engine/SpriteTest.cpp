@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/2d/Scene.h"
 #include "engine/2d/Sprite.h"
@@ -200,6 +201,31 @@ TEST_F(SpriteTest, AFrameOfTheSameSizeBringsItsSizeBackAfterAnyOtherChange) {
         sprite->setSpriteFrame(third);
         EXPECT_EQ(sprite->getContentSize(), Size(20, 30));
         EXPECT_EQ(sprite->getTextureRect(), Rect(40, 0, 20, 30));
+    }
+}
+
+// Frames of a run change size now and then (an attack's wider swing): the size
+// shown is always the last frame's, however the sizes come and go.
+TEST_F(SpriteTest, EachFrameBringsItsOwnSizeWhateverSizeCameBefore) {
+    writePng("unit/sheet.png", 128, 128);
+    engine::Texture* sheet = TextureCache::getInstance()->addImage("unit/sheet.png");
+    SpriteFrame* narrow = SpriteFrame::createWithTexture(sheet, Rect(0, 0, 10, 10));
+    SpriteFrame* wide = SpriteFrame::createWithTexture(sheet, Rect(10, 0, 30, 40));
+    SpriteFrame* narrowToo = SpriteFrame::createWithTexture(sheet, Rect(40, 0, 10, 10));
+    SpriteFrame* tall = SpriteFrame::createWithTexture(sheet, Rect(50, 0, 10, 40));
+    const std::vector<SpriteFrame*> runs[] = {
+        {narrow, wide, narrowToo, narrow},
+        {wide, narrow, wide, wide, tall, narrowToo},
+        {narrow, narrow, tall, wide, narrow, tall},
+    };
+    for (const auto& run : runs) {
+        RefPtr<Sprite> sprite(Sprite::createWithSpriteFrame(run.front()));
+        for (size_t i = 0; i < run.size(); ++i) {
+            SCOPED_TRACE(i);
+            sprite->setSpriteFrame(run[i]);
+            EXPECT_EQ(sprite->getContentSize(), run[i]->getOriginalSize());
+            EXPECT_EQ(sprite->getTextureRect(), run[i]->getRect());
+        }
     }
 }
 
