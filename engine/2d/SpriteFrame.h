@@ -38,13 +38,15 @@ private:
     SpriteFrame() = default;
     void setUp(Texture* texture, const Rect& rect, bool rotated, const Vec2& offset, const Size& originalSize);
 
+    // What showing the frame reads comes first, next to the count it moves
+    // (the flag fills the count's spare bytes): one line of the frame, not two.
+    bool _rotated = false;
     Texture* _texture = nullptr;
     Rect _rect;
-    bool _rotated = false;
-    Vec2 _offset;
     Size _originalSize;
-    std::string _name;
+    Vec2 _offset;
     bool _placeholder = false;
+    std::string _name;
 };
 
 // Process-wide frames by name, filled from property-list atlases.
