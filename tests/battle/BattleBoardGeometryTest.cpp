@@ -188,6 +188,36 @@ Unit* linearUnitOn(const BattleBoard& b, Unit* unit) {
     return nullptr;
 }
 
+// A crowd of n around a wall, the sides taking turns, put by put(team, at).
+template <class Put, class Rng>
+std::vector<Unit*> crowdAt(Put put, const Vec2& wall, int n, float xSpread, float ySpread, Rng& rng) {
+    std::uniform_real_distribution<float> dx(-xSpread, xSpread), dy(-ySpread, ySpread);
+    std::vector<Unit*> crowd;
+    for (int i = 0; i < n; ++i)
+        if (Unit* u = put(i % 2 ? TeamPlayer : TeamEnemy, wall + Vec2(dx(rng), dy(rng)))) crowd.push_back(u);
+    return crowd;
+}
+
+// Both overlap questions of every unit of a crowd, against the walk over every
+// unit, with the count of questions and of answers that found a unit.
+struct CrowdAnswers {
+    size_t asked = 0, found = 0;
+    void askEvery(const BattleBoard& board, const std::vector<Unit*>& crowd, int round) {
+        for (Unit* asker : crowd) {
+            Unit* expected = linearUnitOn(board, asker);
+            ASSERT_EQ(board.isUnitAtCurUnit(asker), expected != nullptr) << "round " << round;
+            ASSERT_EQ(board.getExistUnitAtCurUnit(asker), expected) << "round " << round;
+            ++asked;
+            if (expected) ++found;
+        }
+    }
+    // The crowd is dense enough that both answers come up often.
+    void expectBothAnswers() const {
+        EXPECT_GT(found, asked / 10);
+        EXPECT_LT(found, asked - asked / 10);
+    }
+};
+
 // The search keeps the units' places between questions: every move, death,
 // arrival and removal in between must show in the next answer.
 TEST_F(BoardTest, UnitStandingOnAUnitMatchesTheWalkOverAllUnits) {
@@ -277,23 +307,14 @@ TEST_F(BoardTest, UnitStandingOnAUnitFollowsEachMoveInACrowd) {
     std::mt19937 rng(11);
     const Vec2 wall = centreOf(7, 5);
     std::uniform_real_distribution<float> dx(-12.0f, 12.0f), dy(-150.0f, 150.0f);
-    std::vector<Unit*> crowd;
-    for (int i = 0; i < 30; ++i) {
-        Unit* u = putAt(1, i % 2 ? TeamPlayer : TeamEnemy, wall + Vec2(dx(rng), dy(rng)));
-        ASSERT_NE(u, nullptr);
-        crowd.push_back(u);
-    }
+    const std::vector<Unit*> crowd = crowdAt([&](int team, const Vec2& at) { return putAt(1, team, at); }, wall, 30,
+                                             12.0f, 150.0f, rng);
+    ASSERT_EQ(crowd.size(), 30u);
     std::uniform_int_distribution<size_t> pick(0, crowd.size() - 1);
     std::uniform_int_distribution<int> batch(1, 6);
-    size_t asked = 0, found = 0;
+    CrowdAnswers answers;
     for (int round = 0; round < 200; ++round) {
-        for (Unit* asker : crowd) {
-            Unit* expected = linearUnitOn(*board, asker);
-            ASSERT_EQ(board->isUnitAtCurUnit(asker), expected != nullptr) << "round " << round;
-            ASSERT_EQ(board->getExistUnitAtCurUnit(asker), expected) << "round " << round;
-            ++asked;
-            if (expected) ++found;
-        }
+        ASSERT_NO_FATAL_FAILURE(answers.askEvery(*board, crowd, round));
         const int moves = batch(rng);
         for (int m = 0; m < moves; ++m) {
             Unit* u = crowd[pick(rng)];
@@ -307,8 +328,7 @@ TEST_F(BoardTest, UnitStandingOnAUnitFollowsEachMoveInACrowd) {
             }
         }
     }
-    EXPECT_GT(found, asked / 10);
-    EXPECT_LT(found, asked - asked / 10);
+    answers.expectBothAnswers();
 }
 
 // Bodies hidden for good leave the kept places: the living behind them in a
@@ -319,22 +339,14 @@ TEST_F(BoardTest, UnitStandingOnAUnitFollowsTheCrowdAsItsBodiesGoOver) {
     std::mt19937 rng(17);
     const Vec2 wall = centreOf(7, 5);
     std::uniform_real_distribution<float> dx(-10.0f, 10.0f), dy(-120.0f, 120.0f);
-    std::vector<Unit*> crowd;
-    for (int i = 0; i < 40; ++i) {
-        Unit* u = putAt(1, i % 2 ? TeamPlayer : TeamEnemy, wall + Vec2(dx(rng), dy(rng)));
-        ASSERT_NE(u, nullptr);
-        crowd.push_back(u);
-    }
+    const std::vector<Unit*> crowd = crowdAt([&](int team, const Vec2& at) { return putAt(1, team, at); }, wall, 40,
+                                             10.0f, 120.0f, rng);
+    ASSERT_EQ(crowd.size(), 40u);
     std::uniform_int_distribution<size_t> pick(0, crowd.size() - 1);
-    size_t asked = 0, found = 0, over = 0;
+    CrowdAnswers answers;
+    size_t over = 0;
     for (int round = 0; round < 120; ++round) {
-        for (Unit* asker : crowd) {
-            Unit* expected = linearUnitOn(*board, asker);
-            ASSERT_EQ(board->isUnitAtCurUnit(asker), expected != nullptr) << "round " << round;
-            ASSERT_EQ(board->getExistUnitAtCurUnit(asker), expected) << "round " << round;
-            ++asked;
-            if (expected) ++found;
-        }
+        ASSERT_NO_FATAL_FAILURE(answers.askEvery(*board, crowd, round));
         Unit* u = crowd[pick(rng)];
         switch (round % 4) {
             case 0:
@@ -350,8 +362,7 @@ TEST_F(BoardTest, UnitStandingOnAUnitFollowsTheCrowdAsItsBodiesGoOver) {
         }
     }
     EXPECT_GT(over, 15u);
-    EXPECT_GT(found, asked / 10);
-    EXPECT_LT(found, asked - asked / 10);
+    answers.expectBothAnswers();
 }
 
 TEST_F(BoardTest, WalkableFieldPullsItsOuterEdgesIn) {
