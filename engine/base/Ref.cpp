@@ -24,7 +24,15 @@ void AutoreleasePool::drain() {
         std::vector<Ref*> batch;
         batch.swap(room);
         batch.swap(pool());
-        for (Ref* r : batch) r->release();
+        // A frame's objects have mostly left the first-level cache by its end:
+        // each is asked for a few places ahead, so that their misses overlap
+        // instead of each waiting behind the test of the one before.
+        constexpr size_t kAhead = 8;
+        const size_t n = batch.size();
+        for (size_t i = 0; i < n; ++i) {
+            if (i + kAhead < n) __builtin_prefetch(batch[i + kAhead]);
+            batch[i]->release();
+        }
         batch.clear();
         if (batch.capacity() > room.capacity()) room.swap(batch);
     }
