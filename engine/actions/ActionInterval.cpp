@@ -64,9 +64,13 @@ void ActionInterval::step(float dt) {
 
 void ActionInterval::updateElapsed(double, float t) { update(t); }
 
-AMV_HOT_INLINE double ActionInterval::quietUntilEnd(const TimeGrain& grain) const {
+AMV_HOT_INLINE double ActionInterval::timeToEnd() const {
     if (_done || _stopped || _duration <= 0.0f) return 0.0;
-    const double quiet = (static_cast<double>(_duration) - kTimeEpsilon) - _elapsed;
+    return (static_cast<double>(_duration) - kTimeEpsilon) - _elapsed;
+}
+
+AMV_HOT_INLINE double ActionInterval::quietUntilEnd(const TimeGrain& grain) const {
+    const double quiet = timeToEnd();
     return quiet > 0.0 && grain.holds(_elapsed, quiet) ? quiet : 0.0;
 }
 
@@ -368,12 +372,14 @@ AMV_HOT_INLINE double ActionComposite::quietFeeding(const FiniteTimeAction* chil
     // get slices other than the dts.
     if (local != given) return 0.0;
     double quiet = 0.0;
+    // A leaf's elapsed time is then `local` to the bit (both grew by the same
+    // slices from 0): the test of `local` below stands for the leaf's own.
     switch (child->_stepKind) {
     case StepKind::Delay:
-        quiet = static_cast<const ActionInterval*>(child)->quietUntilEnd(grain);
+        quiet = static_cast<const ActionInterval*>(child)->timeToEnd();
         break;
     case StepKind::Animate:
-        quiet = static_cast<const Animate*>(child)->Animate::quietTime(grain);
+        quiet = static_cast<const Animate*>(child)->timeToNextFrame();
         break;
     case StepKind::Interval:
         return 0.0;

@@ -51,6 +51,9 @@ protected:
     void tickTime(float dt);
     // A wait is quiet until the step that ends it.
     double quietUntilEnd(const TimeGrain& grain) const;
+    // The same before the grain's test of its own clock, for the composites:
+    // a child they feed has had exactly their own local time, which they test.
+    double timeToEnd() const;
 
     // A sequence's place in its list of children. It fills the room left
     // before the clock in the first line, where a step reads it anyway.

@@ -41,10 +41,14 @@ public:
     void update(float t) override;
     // Quiet until the next frame to show, or the last stretch before the end.
     double quietTime(const TimeGrain& grain) const override {
+        const double quiet = timeToNextFrame();
+        return quiet > 0.0 && grain.holds(_elapsed, quiet) ? quiet : 0.0;
+    }
+    // The same before the grain's test of its own clock (see timeToEnd).
+    double timeToNextFrame() const {
         if (_done || _stopped || _duration <= 0.0f) return 0.0;
         if (_elapsed >= _quietUntil) _quietUntil = quietUntilAfterNow();
-        const double quiet = _quietUntil - _elapsed;
-        return quiet > 0.0 && grain.holds(_elapsed, quiet) ? quiet : 0.0;
+        return _quietUntil - _elapsed;
     }
     bool canBeQuiet() const override { return true; }
 
