@@ -65,11 +65,12 @@ void ActionInterval::step(float dt) {
 void ActionInterval::updateElapsed(double, float t) { update(t); }
 
 AMV_HOT_INLINE double ActionInterval::timeToEnd() const {
-    if (_done || _stopped || _duration <= 0.0f) return 0.0;
+    // A duration of 0 gives less than 0: no quiet.
     return (static_cast<double>(_duration) - kTimeEpsilon) - _elapsed;
 }
 
 AMV_HOT_INLINE double ActionInterval::quietUntilEnd(const TimeGrain& grain) const {
+    if (_done || _stopped) return 0.0;
     const double quiet = timeToEnd();
     return quiet > 0.0 && grain.holds(_elapsed, quiet) ? quiet : 0.0;
 }
@@ -373,7 +374,8 @@ AMV_HOT_INLINE double ActionComposite::quietFeeding(const FiniteTimeAction* chil
     if (local != given) return 0.0;
     double quiet = 0.0;
     // A leaf's elapsed time is then `local` to the bit (both grew by the same
-    // slices from 0): the test of `local` below stands for the leaf's own.
+    // slices from 0): the test of `local` below stands for the leaf's own. A
+    // running child is neither done nor stopped (runChild stops it on its end).
     switch (child->_stepKind) {
     case StepKind::Delay:
         quiet = static_cast<const ActionInterval*>(child)->timeToEnd();

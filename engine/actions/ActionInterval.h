@@ -53,6 +53,7 @@ protected:
     double quietUntilEnd(const TimeGrain& grain) const;
     // The same before the grain's test of its own clock, for the composites:
     // a child they feed has had exactly their own local time, which they test.
+    // Only for a child they are running, which is neither done nor stopped.
     double timeToEnd() const;
 
     // A sequence's place in its list of children. It fills the room left

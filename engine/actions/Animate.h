@@ -41,12 +41,14 @@ public:
     void update(float t) override;
     // Quiet until the next frame to show, or the last stretch before the end.
     double quietTime(const TimeGrain& grain) const override {
+        if (_done || _stopped) return 0.0;
         const double quiet = timeToNextFrame();
         return quiet > 0.0 && grain.holds(_elapsed, quiet) ? quiet : 0.0;
     }
-    // The same before the grain's test of its own clock (see timeToEnd).
+    // The same before the grain's test of its own clock, and for an animation
+    // neither done nor stopped (see timeToEnd).
     double timeToNextFrame() const {
-        if (_done || _stopped || _duration <= 0.0f) return 0.0;
+        // A duration of 0 gives less than 0: no quiet (see quietEnd).
         if (_elapsed >= _quietUntil) _quietUntil = quietUntilAfterNow();
         return _quietUntil - _elapsed;
     }
