@@ -589,6 +589,19 @@ private:
         bool onTile = false;
     };
     mutable std::array<AnyTileAnswer, 64> anyTileAnswers{};
+    // movingInsideTileCheck's last answers on a regular grid, by the point's
+    // bits: units held at a wall ask the same spots frame after frame. Good
+    // while the grid reading and the board offset stand (walkAnswersKey).
+    struct WalkAnswer {
+        std::uint32_t x = 0, y = 0;
+        std::uint32_t key = 0;  // 0: none
+        short tile = -1;  // the tile's index; -1: no tile
+    };
+    mutable std::array<WalkAnswer, 1024> walkAnswers{};
+    mutable std::uint32_t walkAnswersKey = 0;
+    mutable unsigned walkAnswersReading = 0;
+    mutable std::uint32_t walkAnswersOffsetX = 0, walkAnswersOffsetY = 0;
+    MapTile* walkTileOnGrid(const engine::Vec2& p, const GridShape& shape, int& index) const;
     bool isWalkable(const engine::Vec2& p) const { return movingInsideTileCheck(p) != nullptr; }
     void playWalkAnimation(Unit* unit);
     // The depth and shadow of a present unit; inline: the loop asks it per

@@ -303,9 +303,37 @@ MapTile* BattleBoard::tileAtPos(const Vec2& p, bool shifted, bool anyWillDo) con
 }
 
 MapTile* BattleBoard::movingInsideTileCheck(const Vec2& p) const {
+    const GridShape& shape = gridShape();
+    if (!shape.regular) {
+        int index = -1;
+        return walkTileOnGrid(p, shape, index);
+    }
+    const std::uint32_t ox = std::bit_cast<std::uint32_t>(boardOffset.x);
+    const std::uint32_t oy = std::bit_cast<std::uint32_t>(boardOffset.y);
+    if (walkAnswersKey == 0 || walkAnswersReading != gridReadings || walkAnswersOffsetX != ox ||
+        walkAnswersOffsetY != oy) {
+        if (++walkAnswersKey == 0) {
+            walkAnswers.fill(WalkAnswer{});
+            walkAnswersKey = 1;
+        }
+        walkAnswersReading = gridReadings;
+        walkAnswersOffsetX = ox;
+        walkAnswersOffsetY = oy;
+    }
+    const std::uint32_t x = std::bit_cast<std::uint32_t>(p.x);
+    const std::uint32_t y = std::bit_cast<std::uint32_t>(p.y);
+    WalkAnswer& a = walkAnswers[pointSlot(x, y, std::countr_zero(walkAnswers.size()))];
+    if (a.key == walkAnswersKey && a.x == x && a.y == y) return a.tile >= 0 ? tiles[static_cast<size_t>(a.tile)] : nullptr;
+    int index = -1;
+    MapTile* t = walkTileOnGrid(p, shape, index);
+    a = {x, y, walkAnswersKey, static_cast<short>(t ? index : -1)};
+    return t;
+}
+
+// index: the tile's place in tiles, on a regular grid.
+MapTile* BattleBoard::walkTileOnGrid(const Vec2& p, const GridShape& shape, int& index) const {
     const Vec2 q = p - boardOffset;
     const Cell cell = cellOf(q);
-    const GridShape& shape = gridShape();
     if (shape.regular && cell.clear && onGrid(cell.column, cell.row)) {
         // A flat neighbour on its own spot cannot hold a point well inside
         // this cell: only the cell and its lifted neighbours are asked.
@@ -316,7 +344,8 @@ MapTile* BattleBoard::movingInsideTileCheck(const Vec2& p) const {
             if (!isPlain(t)) continue;
             // Well inside the cell is inside its whole diamond, and clearly
             // on one side of a pulled edge is on that side of it.
-            if (visit.index[k] == own && t->height == 0.0f) {
+            index = visit.index[k];
+            if (index == own && t->height == 0.0f) {
                 if (unpulled(t)) return t;
                 const int side = pulledSide(t, cell.place);
                 if (side > 0) return t;
@@ -331,7 +360,10 @@ MapTile* BattleBoard::movingInsideTileCheck(const Vec2& p) const {
         if (found) return;
         MapTile* t = tileOnGrid(c, r);
         if (!isPlain(t)) return;
-        if (inside(walkDiamond(t, t->centre + boardOffset), p)) found = t;
+        if (inside(walkDiamond(t, t->centre + boardOffset), p)) {
+            found = t;
+            index = r * kColumns + c;
+        }
     };
     if (shape.regular) {
         // A lifted tile is not where the grid puts a flat one: always asked.

@@ -177,6 +177,62 @@ TEST_F(BoardTest, WalkTestMatchesTheWalkOverAllTilesAlsoAfterTheListChanged) {
     EXPECT_EQ(board->movingInsideTileCheck(centreOf(6, 5)), board->getTileAtXY(6, 5));
 }
 
+// The walk test keeps its answers per point; each follows the board's offset
+// and a new tile list of the same shape as a fresh walk does.
+TEST_F(BoardTest, WalkTestFollowsTheOffsetAndANewTileList) {
+    ASSERT_TRUE(quietBoard());
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<float> x(centreOf(0, 9).x - 100, centreOf(23, 2).x + 100),
+        y(centreOf(0, 2).y - 60, centreOf(23, 9).y + 60);
+    std::vector<Vec2> points;
+    for (int r = 1; r <= 10; ++r)
+        for (int c = 0; c < BattleBoard::kColumns; ++c) {
+            points.push_back(centreOf(c, r));
+            points.push_back(centreOf(c, r) + Vec2(50.0f, 0.0f));  // near a corner
+        }
+    for (int i = 0; i < 3000; ++i) points.push_back(Vec2(x(rng), y(rng)));
+    const Vec2 offset = board->boardOffset;
+    const Vec2 over = offset + Vec2(60.0f, 0.0f);  // half a cell over: the middles become corners
+    size_t walkable = 0, changed = 0;
+    for (const Vec2& p : points) {
+        // Twice under one offset (the second answer is the kept one), then at
+        // once under the other, and back.
+        for (const Vec2& o : {offset, over, offset}) {
+            board->boardOffset = o;
+            MapTile* expected = linearWalkTileAt(*board, p);
+            ASSERT_EQ(board->movingInsideTileCheck(p), expected) << p.x << "," << p.y;
+            ASSERT_EQ(board->movingInsideTileCheck(p), expected) << p.x << "," << p.y;
+            if (o == offset) walkable += expected ? 1 : 0;
+        }
+        board->boardOffset = over;
+        MapTile* shifted = linearWalkTileAt(*board, p);
+        board->boardOffset = offset;
+        changed += shifted != linearWalkTileAt(*board, p) ? 1 : 0;
+    }
+    EXPECT_GT(walkable, points.size() / 4);
+    EXPECT_GT(changed, points.size() / 4);
+    // The same grid built anew, its first tile and a plain tile of the field
+    // new, the plain one now water: its points are walkable no more.
+    const Vec2 wet = centreOf(5, 5);
+    ASSERT_EQ(board->movingInsideTileCheck(wet), board->getTileAtXY(5, 5));
+    std::vector<engine::RefPtr<MapTile>> kept;
+    for (MapTile* t : board->tiles) kept.emplace_back(t);
+    const auto copyOf = [](const MapTile* t) {
+        engine::RefPtr<MapTile> copy(MapTile::create(t->basePos, t->column, t->row, t->height));
+        copy->tileKind = t->tileKind;
+        return copy;
+    };
+    const size_t wetIndex = 5 * BattleBoard::kColumns + 5;
+    ASSERT_EQ(kept[wetIndex].get(), board->getTileAtXY(5, 5));
+    kept[0] = copyOf(kept[0].get());
+    kept[wetIndex] = copyOf(kept[wetIndex].get());
+    kept[wetIndex]->tileKind = TileWater;
+    board->tiles.clear();
+    for (const auto& t : kept) board->tiles.pushBack(t.get());
+    EXPECT_EQ(board->movingInsideTileCheck(wet), nullptr);
+    for (const Vec2& p : points) ASSERT_EQ(board->movingInsideTileCheck(p), linearWalkTileAt(*board, p)) << p.x << "," << p.y;
+}
+
 // The overlap test over every unit in list order, as the rules state it.
 Unit* linearUnitOn(const BattleBoard& b, Unit* unit) {
     const Vec2 box(unit->getOriginPosition().x, unit->getPositionY());
