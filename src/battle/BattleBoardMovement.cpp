@@ -487,7 +487,10 @@ struct Occupancy {
         float x;  // the position's x, for the same first test as the full search
         Vec2 origin;
     };
+    // The first spotCount hold the walkers of this search; room for every
+    // unit on the index, so that gathering needs no growth test per walker.
     std::vector<Spot> spots;
+    size_t spotCount = 0;
     // The spot that blocked the last question: the next spot asked lies a
     // step away, and is mostly blocked by the same walker.
     size_t lastBlocker = 0;
@@ -536,15 +539,17 @@ public:
         _own = _previous == &shared ? std::make_unique<Occupancy>() : nullptr;
         Occupancy& o = _own ? *_own : shared;
         o.board = board;
-        o.spots.clear();
+        if (o.spots.size() < places.size()) o.spots.resize(places.size());
+        size_t count = 0;
         o.lastBlocker = 0;
         o.newSearch();
         // The same tests as getExistUnitAtCurPosition, less the spot's own. A
         // unit whose place is not finite blocks no finite spot.
         places.forEachNear(at.x, at.y, reach.x, reach.y, [&](Unit* u, float x, float originY) {
             if (u == walker || !u->alive || !present(u) || !isPlain(u->tile)) return;
-            o.spots.push_back({x, Vec2(x, originY)});
+            o.spots[count++] = {x, Vec2(x, originY)};
         });
+        o.spotCount = count;
         gOccupancy = &o;
     }
     ~OccupancyScope() { gOccupancy = _previous; }
@@ -567,8 +572,8 @@ bool BattleBoard::isExistUnitAndObjAtCurPosition(const Vec2& p) const {
             return std::fabs(s.x - p.x) <= 30.0f && inOverlapBox(p, s.origin);
         };
         // Only whether some walker blocks counts: the last blocker first.
-        if (o.lastBlocker < o.spots.size() && blocks(o.spots[o.lastBlocker])) return true;
-        for (size_t i = 0; i < o.spots.size(); ++i)
+        if (o.lastBlocker < o.spotCount && blocks(o.spots[o.lastBlocker])) return true;
+        for (size_t i = 0; i < o.spotCount; ++i)
             if (blocks(o.spots[i])) {
                 o.lastBlocker = i;
                 return true;

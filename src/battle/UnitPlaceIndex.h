@@ -55,8 +55,11 @@ public:
         return best < _entries.size() ? _entries[best].unit : nullptr;
     }
 
+    // How many units the places were read for: no question visits more.
+    size_t size() const { return _entries.size(); }
+
     // Every unit whose x lies within xReach of x and whose origin y within
-    // yReach of y, as visit(unit, x, origin y); in no set order.
+    // yReach of y, as visit(unit, x, origin y); in no set order; each once.
     template <class Visit>
     void forEachNear(float x, float y, float xReach, float yReach, Visit visit) const {
         if (_entries.empty()) return;
