@@ -517,7 +517,8 @@ AMV_HOT_INLINE void Sequence::run(double dt) {
 }
 
 double Sequence::quietTime(const TimeGrain& grain) const {
-    if (_done || _stopped || !_currentRunning || _childIndex >= _childCount) return 0.0;
+    // A running child is one of the list: past its end none runs.
+    if (_done || _stopped || !_currentRunning) return 0.0;
     return quietFeeding(_children[_childIndex], _local, _given, grain);
 }
 
