@@ -598,9 +598,13 @@ private:
         short tile = -1;  // the tile's index; -1: no tile
     };
     mutable std::array<WalkAnswer, 1024> walkAnswers{};
+    // getBestNearTilePos's, alike: a walker with no free step asks it again.
+    mutable std::array<WalkAnswer, 128> nearAnswers{};
     mutable std::uint32_t walkAnswersKey = 0;
     mutable unsigned walkAnswersReading = 0;
     mutable std::uint32_t walkAnswersOffsetX = 0, walkAnswersOffsetY = 0;
+    // The key of kept point answers under the grid reading and offset now.
+    std::uint32_t pointAnswersKey() const;
     MapTile* walkTileOnGrid(const engine::Vec2& p, const GridShape& shape, int& index) const;
     bool isWalkable(const engine::Vec2& p) const { return movingInsideTileCheck(p) != nullptr; }
     void playWalkAnimation(Unit* unit);

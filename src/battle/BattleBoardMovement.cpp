@@ -308,26 +308,32 @@ MapTile* BattleBoard::movingInsideTileCheck(const Vec2& p) const {
         int index = -1;
         return walkTileOnGrid(p, shape, index);
     }
+    const std::uint32_t key = pointAnswersKey();
+    const std::uint32_t x = std::bit_cast<std::uint32_t>(p.x);
+    const std::uint32_t y = std::bit_cast<std::uint32_t>(p.y);
+    WalkAnswer& a = walkAnswers[pointSlot(x, y, std::countr_zero(walkAnswers.size()))];
+    if (a.key == key && a.x == x && a.y == y) return a.tile >= 0 ? tiles[static_cast<size_t>(a.tile)] : nullptr;
+    int index = -1;
+    MapTile* t = walkTileOnGrid(p, shape, index);
+    a = {x, y, key, static_cast<short>(t ? index : -1)};
+    return t;
+}
+
+std::uint32_t BattleBoard::pointAnswersKey() const {
     const std::uint32_t ox = std::bit_cast<std::uint32_t>(boardOffset.x);
     const std::uint32_t oy = std::bit_cast<std::uint32_t>(boardOffset.y);
     if (walkAnswersKey == 0 || walkAnswersReading != gridReadings || walkAnswersOffsetX != ox ||
         walkAnswersOffsetY != oy) {
         if (++walkAnswersKey == 0) {
             walkAnswers.fill(WalkAnswer{});
+            nearAnswers.fill(WalkAnswer{});
             walkAnswersKey = 1;
         }
         walkAnswersReading = gridReadings;
         walkAnswersOffsetX = ox;
         walkAnswersOffsetY = oy;
     }
-    const std::uint32_t x = std::bit_cast<std::uint32_t>(p.x);
-    const std::uint32_t y = std::bit_cast<std::uint32_t>(p.y);
-    WalkAnswer& a = walkAnswers[pointSlot(x, y, std::countr_zero(walkAnswers.size()))];
-    if (a.key == walkAnswersKey && a.x == x && a.y == y) return a.tile >= 0 ? tiles[static_cast<size_t>(a.tile)] : nullptr;
-    int index = -1;
-    MapTile* t = walkTileOnGrid(p, shape, index);
-    a = {x, y, walkAnswersKey, static_cast<short>(t ? index : -1)};
-    return t;
+    return walkAnswersKey;
 }
 
 // index: the tile's place in tiles, on a regular grid.
@@ -379,6 +385,12 @@ MapTile* BattleBoard::walkTileOnGrid(const Vec2& p, const GridShape& shape, int&
 // stops where x alone puts every further tile farther than the best.
 Vec2 BattleBoard::getBestNearTilePos(const Vec2& p) const {
     const std::vector<int>& byX = gridShape().byX;
+    const std::uint32_t key = pointAnswersKey();
+    const std::uint32_t px = std::bit_cast<std::uint32_t>(p.x);
+    const std::uint32_t py = std::bit_cast<std::uint32_t>(p.y);
+    WalkAnswer& kept = nearAnswers[pointSlot(px, py, std::countr_zero(nearAnswers.size()))];
+    if (kept.key == key && kept.x == px && kept.y == py)
+        return kept.tile >= 0 ? tiles[static_cast<size_t>(kept.tile)]->centre + boardOffset : p;
     const size_t n = byX.size();
     const auto xOf = [&](size_t k) { return (tiles[static_cast<size_t>(byX[k])]->centre + boardOffset).x; };
     float best = 10000.0f;
@@ -426,6 +438,7 @@ Vec2 BattleBoard::getBestNearTilePos(const Vec2& p) const {
             }
         }
     }
+    if (bestIndex < 0x8000) kept = {px, py, key, static_cast<short>(bestIndex)};
     return at;
 }
 

@@ -177,8 +177,9 @@ TEST_F(BoardTest, WalkTestMatchesTheWalkOverAllTilesAlsoAfterTheListChanged) {
     EXPECT_EQ(board->movingInsideTileCheck(centreOf(6, 5)), board->getTileAtXY(6, 5));
 }
 
-// The walk test keeps its answers per point; each follows the board's offset
-// and a new tile list of the same shape as a fresh walk does.
+// The walk test and the nearest tile keep their answers per point; each
+// follows the board's offset and a new tile list of the same shape as a
+// fresh walk does.
 TEST_F(BoardTest, WalkTestFollowsTheOffsetAndANewTileList) {
     ASSERT_TRUE(quietBoard());
     std::mt19937 rng(17);
@@ -202,6 +203,9 @@ TEST_F(BoardTest, WalkTestFollowsTheOffsetAndANewTileList) {
             MapTile* expected = linearWalkTileAt(*board, p);
             ASSERT_EQ(board->movingInsideTileCheck(p), expected) << p.x << "," << p.y;
             ASSERT_EQ(board->movingInsideTileCheck(p), expected) << p.x << "," << p.y;
+            const Vec2 nearest = linearNearTilePos(*board, p);
+            ASSERT_EQ(board->getBestNearTilePos(p), nearest) << p.x << "," << p.y;
+            ASSERT_EQ(board->getBestNearTilePos(p), nearest) << p.x << "," << p.y;
             if (o == offset) walkable += expected ? 1 : 0;
         }
         board->boardOffset = over;
@@ -215,6 +219,7 @@ TEST_F(BoardTest, WalkTestFollowsTheOffsetAndANewTileList) {
     // new, the plain one now water: its points are walkable no more.
     const Vec2 wet = centreOf(5, 5);
     ASSERT_EQ(board->movingInsideTileCheck(wet), board->getTileAtXY(5, 5));
+    ASSERT_EQ(board->getBestNearTilePos(wet), wet);
     std::vector<engine::RefPtr<MapTile>> kept;
     for (MapTile* t : board->tiles) kept.emplace_back(t);
     const auto copyOf = [](const MapTile* t) {
@@ -230,7 +235,11 @@ TEST_F(BoardTest, WalkTestFollowsTheOffsetAndANewTileList) {
     board->tiles.clear();
     for (const auto& t : kept) board->tiles.pushBack(t.get());
     EXPECT_EQ(board->movingInsideTileCheck(wet), nullptr);
-    for (const Vec2& p : points) ASSERT_EQ(board->movingInsideTileCheck(p), linearWalkTileAt(*board, p)) << p.x << "," << p.y;
+    EXPECT_NE(board->getBestNearTilePos(wet), wet);
+    for (const Vec2& p : points) {
+        ASSERT_EQ(board->movingInsideTileCheck(p), linearWalkTileAt(*board, p)) << p.x << "," << p.y;
+        ASSERT_EQ(board->getBestNearTilePos(p), linearNearTilePos(*board, p)) << p.x << "," << p.y;
+    }
 }
 
 // The overlap test over every unit in list order, as the rules state it.
