@@ -646,7 +646,8 @@ Vec2 BattleBoard::resultGoalPos(Unit* unit) {
     // Most steps end on q itself: when it is free, the index answers for it
     // (the same test as the search's first question) and no walkers are
     // gathered for the search.
-    if (qWalkable && std::isfinite(q.x) && std::isfinite(q.y)) {
+    const bool qAsked = qWalkable && std::isfinite(q.x) && std::isfinite(q.y);
+    if (qAsked) {
         int hint = -1;
         const auto blocks = [&](Unit* u, float x, float originY) {
             if (originY < q.y - 8.0f || originY > q.y + 9.0f) return false;
@@ -659,8 +660,12 @@ Vec2 BattleBoard::resultGoalPos(Unit* unit) {
         }
     }
     const OccupancyScope occupancy(this, unitPlaces, unit, q, reach);
-    // The search asks first about q, whose walk test was just made.
-    if (Occupancy::Known* k = gOccupancy->find(q)) k->walkable = qWalkable ? 1 : 0;
+    // The search asks first about q, whose walk test was just made; when the
+    // index was asked about q too, q is taken: the same walkers, the same test.
+    if (Occupancy::Known* k = gOccupancy->find(q)) {
+        k->walkable = qWalkable ? 1 : 0;
+        if (qAsked) k->blocked = 1;
+    }
     const Vec2 goal = bestEmptyPostion(b, q, tile, kDepth);
     plannedUnit = nullptr;
     return goal;
