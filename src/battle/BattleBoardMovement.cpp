@@ -80,6 +80,19 @@ constexpr size_t pointSlot(std::uint32_t x, std::uint32_t y, int bits) {
     return engine::Rect(box.x - 30.0f, box.y - 7.0f, 60.0f, 15.0f).containsPoint(p);
 }
 
+// A unit that can stand in another's way: living, on the board and on a plain
+// tile, and not the one asking.
+[[gnu::always_inline]] inline bool inTheWay(const Unit* u, const Unit* self) {
+    return u != self && u->alive && present(u) && isPlain(u->tile);
+}
+
+// Whether a walker standing at x (origin y) takes the spot p. Height first:
+// at a wall the waiting units share one x. The box lies well within this band.
+[[gnu::always_inline]] inline bool takesSpot(const Vec2& p, float x, float originY) {
+    if (originY < p.y - 8.0f || originY > p.y + 9.0f) return false;
+    return std::fabs(x - p.x) <= 30.0f && inOverlapBox(p, Vec2(x, originY));
+}
+
 // Direction codes a step may try around a goal, by the tile's place. A walk
 // asks for them at every step, so they come without an allocation.
 struct DirectionCodes {
@@ -450,7 +463,7 @@ Unit* BattleBoard::unitOnUnit(Unit* unit, int* hint) const {
     if (!present(unit)) return nullptr;
     const Vec2 box(unit->getOriginPosition().x, unit->getPositionY());
     const auto fits = [&](Unit* u) {
-        return u != unit && u->alive && present(u) && isPlain(u->tile) && inOverlapBox(box, u->getOriginPosition());
+        return inTheWay(u, unit) && inOverlapBox(box, u->getOriginPosition());
     };
     if (!std::isfinite(box.x) || !std::isfinite(box.y)) {
         for (Unit* u : units)
@@ -460,7 +473,7 @@ Unit* BattleBoard::unitOnUnit(Unit* unit, int* hint) const {
     // The kept place is the unit's own, read just now: the box first, the unit
     // only for what stands inside it.
     const auto fitsAt = [&](Unit* u, float x, float originY) {
-        return inOverlapBox(box, Vec2(x, originY)) && u != unit && u->alive && present(u) && isPlain(u->tile);
+        return inOverlapBox(box, Vec2(x, originY)) && inTheWay(u, unit);
     };
     const float yLow = box.y - 7.0f;
     const float yHigh = box.y + 8.0f;
@@ -485,7 +498,7 @@ Unit* BattleBoard::getExistUnitAtCurPosition(const Vec2& p) const {
     for (Unit* u : units) {
         // The origin only differs from the position in height: x first.
         if (std::fabs(u->getPositionX() - p.x) > 30.0f) continue;
-        if (u == plannedUnit || !u->alive || !present(u) || !isPlain(u->tile)) continue;
+        if (!inTheWay(u, plannedUnit)) continue;
         if (inOverlapBox(p, u->getOriginPosition())) return u;
     }
     return nullptr;
@@ -559,7 +572,7 @@ public:
         // The same tests as getExistUnitAtCurPosition, less the spot's own. A
         // unit whose place is not finite blocks no finite spot.
         places.forEachNear(at.x, at.y, reach.x, reach.y, [&](Unit* u, float x, float originY) {
-            if (u == walker || !u->alive || !present(u) || !isPlain(u->tile)) return;
+            if (!inTheWay(u, walker)) return;
             o.spots[count++] = {x, Vec2(x, originY)};
         });
         o.spotCount = count;
@@ -578,12 +591,7 @@ private:
 bool BattleBoard::isExistUnitAndObjAtCurPosition(const Vec2& p) const {
     if (gOccupancy && gOccupancy->board == this) {
         Occupancy& o = *gOccupancy;
-        const auto blocks = [&p](const Occupancy::Spot& s) {
-            // Height first: at a wall the waiting units share one x. The box
-            // lies well within this band.
-            if (s.origin.y < p.y - 8.0f || s.origin.y > p.y + 9.0f) return false;
-            return std::fabs(s.x - p.x) <= 30.0f && inOverlapBox(p, s.origin);
-        };
+        const auto blocks = [&p](const Occupancy::Spot& s) { return takesSpot(p, s.x, s.origin.y); };
         // Only whether some walker blocks counts: the last blocker first.
         if (o.lastBlocker < o.spotCount && blocks(o.spots[o.lastBlocker])) return true;
         for (size_t i = 0; i < o.spotCount; ++i)
@@ -650,9 +658,7 @@ Vec2 BattleBoard::resultGoalPos(Unit* unit) {
     if (qAsked) {
         int hint = -1;
         const auto blocks = [&](Unit* u, float x, float originY) {
-            if (originY < q.y - 8.0f || originY > q.y + 9.0f) return false;
-            if (!(std::fabs(x - q.x) <= 30.0f && inOverlapBox(q, Vec2(x, originY)))) return false;
-            return u != unit && u->alive && present(u) && isPlain(u->tile);
+            return takesSpot(q, x, originY) && inTheWay(u, unit);
         };
         if (!unitPlaces.any(q.x, q.y - 8.0f, q.y + 9.0f, hint, blocks) && !isMineAtPosition(q)) {
             plannedUnit = nullptr;

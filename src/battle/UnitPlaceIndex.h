@@ -12,10 +12,10 @@
 
 // Where the board's units stand, in bands of height. A move files again only
 // the units moved since the last reading; a list that is not the one read last
-// is read whole. A body that is over stands on no band: no question finds it. Units waiting at a wall
-// ask every frame whether another stands on them; they share nearly one x, so
-// only their heights tell them apart. A question reads a band or two of kept
-// places instead of every unit.
+// is read whole. A body that is over stands on no band: no question finds it.
+// Units waiting at a wall ask every frame whether another stands on them; they
+// share nearly one x, so only their heights tell them apart. A question reads a
+// band or two of kept places instead of every unit.
 class UnitPlaceIndex {
 public:
     // The list must only ever grow at its end and lose units by removal, as
